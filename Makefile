@@ -1,0 +1,29 @@
+# Entry points; the work lives in scripts/.
+.PHONY: setup build run dev test bench fmt lint clean
+
+setup:
+	scripts/setup
+
+build: setup
+	scripts/build debug
+
+run:
+	scripts/run
+
+dev: setup
+	scripts/dev
+
+test:
+	scripts/test
+
+bench:
+	scripts/bench
+
+fmt:
+	scripts/fmt
+
+lint:
+	scripts/lint
+
+clean:
+	rm -rf build ui/dist
