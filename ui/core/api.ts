@@ -1,0 +1,66 @@
+// Endpoints of sign-in, verification codes and the signed-in account.
+import type { ApiBody, ApiReply } from './api-types'
+import { http } from './http'
+
+export interface LoginRequest {
+  mobile: string
+  password: string
+  platform: string
+}
+
+export interface TokenReply {
+  access_token: string
+  expires_in: number
+}
+
+export interface UserSettingReply {
+  user_info: {
+    uid: number
+    nickname: string
+    avatar: string
+    gender: number
+    motto: string
+    mobile?: string
+    email?: string
+    is_qiye?: boolean
+  }
+  setting?: Record<string, unknown>
+}
+
+export interface UnreadNumReply {
+  num: number
+}
+
+export const fetchAuthLogin = http.endpoint<LoginRequest, TokenReply>('/api/v1/auth/login', 'POST')
+export const fetchAuthRegister = http.endpoint<ApiBody, TokenReply>('/api/v1/auth/register', 'POST')
+export const fetchAuthForget = http.endpoint<ApiBody, ApiReply>('/api/v1/auth/forget', 'POST')
+export const fetchCommonSendSms = http.endpoint<{ mobile: string; channel: string }, ApiReply>(
+  '/api/v1/common/send-sms',
+  'POST',
+)
+
+export const fetchUserSetting = http.endpoint<ApiBody, UserSettingReply>(
+  '/api/v1/user/setting',
+  'POST',
+)
+export const fetchUserDetail = http.endpoint<ApiBody, ApiReply>('/api/v1/user/detail', 'POST')
+export const fetchUserDetailUpdate = http.endpoint<ApiBody, ApiReply>(
+  '/api/v1/user/detail-update',
+  'POST',
+)
+export const fetchUserPasswordUpdate = http.endpoint<ApiBody, ApiReply>(
+  '/api/v1/user/password-update',
+  'POST',
+)
+export const fetchUserMobileUpdate = http.endpoint<ApiBody, ApiReply>(
+  '/api/v1/user/mobile-update',
+  'POST',
+)
+export const fetchUserEmailUpdate = http.endpoint<ApiBody, ApiReply>(
+  '/api/v1/user/email-update',
+  'POST',
+)
+export const fetchUserSettingUiUpdate = http.endpoint<ApiBody, ApiReply>(
+  '/api/v1/user/setting-ui-update',
+  'POST',
+)

@@ -1,0 +1,107 @@
+import { defineStore } from 'pinia'
+import { fetchContactApplyUnreadNum, fetchGroupApplyUnreadNum } from '@/contact/api'
+import { callApi } from './api-call'
+import { fetchUserSetting, type UserSettingReply } from './api'
+import { removeToken } from './auth-token'
+import { runSocketDisconnect } from './session-hooks'
+import { storage } from './storage'
+
+export interface UserState {
+  uid: number
+  mobile: string
+  email: string
+  nickname: string
+  gender: number
+  motto: string
+  avatar: string
+  online: boolean
+  isQiye: boolean
+  isContactApply: boolean
+  isGroupApply: boolean
+  themeBagImg: string
+  cardBagImg: string
+}
+
+/** The first non-empty of the given values, trimmed. */
+function firstFilled(...values: unknown[]): string {
+  for (const value of values) {
+    if (typeof value === 'string' && value.trim() !== '') return value.trim()
+  }
+  return ''
+}
+
+export const useUserStore = defineStore('user', {
+  persist: true,
+  state: (): UserState => ({
+    uid: 0,
+    mobile: '',
+    email: '',
+    nickname: '',
+    gender: 0,
+    motto: '',
+    avatar: '',
+    online: false,
+    isQiye: false,
+    isContactApply: false,
+    isGroupApply: false,
+    themeBagImg: '',
+    cardBagImg: '',
+  }),
+  actions: {
+    updateSocketStatus(online: boolean) {
+      this.online = online
+    },
+
+    loadSetting() {
+      void this.loadUserSetting()
+      void this.loadFriendApplyNum()
+      void this.loadGroupApplyUnread()
+    },
+
+    async loadUserSetting() {
+      const [err, reply] = await callApi(fetchUserSetting, {})
+      if (err) return
+      this.applyUserSetting(reply)
+      storage.set('user_info', reply)
+    },
+
+    applyUserSetting(reply: UserSettingReply) {
+      const info = reply.user_info
+      const setting = reply.setting ?? {}
+      this.$patch({
+        nickname: info.nickname,
+        uid: info.uid,
+        avatar: info.avatar,
+        gender: info.gender,
+        motto: info.motto,
+        mobile: info.mobile ?? '',
+        email: info.email ?? '',
+        isQiye: Boolean(info.is_qiye),
+        themeBagImg: firstFilled(setting.theme_bag_img, setting.themeBagImg),
+        cardBagImg: firstFilled(setting.card_bag_img, setting.cardBagImg),
+      })
+    },
+
+    async loadFriendApplyNum() {
+      const [err, reply] = await callApi(fetchContactApplyUnreadNum, {})
+      if (!err) this.isContactApply = reply.num > 0
+    },
+
+    async loadGroupApplyUnread() {
+      const [err, reply] = await callApi(fetchGroupApplyUnreadNum, {})
+      if (!err) this.isGroupApply = reply.num > 0
+    },
+
+    async logoutLogin() {
+      try {
+        await runSocketDisconnect()
+      } catch {
+        // Signing out must not depend on the socket going down cleanly.
+      }
+      this.$reset()
+      storage.remove('user_info')
+      removeToken()
+      window.location.reload()
+    },
+  },
+})
