@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "access_control.h"
+#include "result.h"
+
+namespace quoril {
+
+using Json = nlohmann::json;
+
+struct Call {
+  std::string_view window;  // label of the window whose page made the call
+  const Json& args;
+};
+
+using Reply = std::function<void(Result<Json>)>;
+using Handler = std::function<void(const Call&, Reply)>;
+
+// Carries a named command from a page to its handler. The access check comes first, so a
+// refused command never reaches any handler, known or not.
+class CommandRouter {
+ public:
+  explicit CommandRouter(AccessControl acl) : acl_(acl) {}
+
+  void add(std::string command, Handler handler);
+  void dispatch(std::string_view window, std::string_view command, const Json& args,
+                Reply reply) const;
+
+  const AccessControl& access() const { return acl_; }
+
+ private:
+  AccessControl acl_;
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+// Handler for commands that answer at once.
+template <typename F>
+Handler sync_handler(F f) {
+  return [f = std::move(f)](const Call& call, Reply reply) { reply(f(call)); };
+}
+
+// Reads a string argument, reporting a clear error when it is missing or of another type.
+Result<std::string> string_arg(const Json& args, const char* name);
+
+}  // namespace quoril

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app_config.h"
+#include "command_router.h"
+#include "event_hub.h"
+#include "native.h"
+
+namespace quoril {
+
+// A facility that adds commands and, optionally, a script that runs at the start of every page.
+struct Plugin {
+  std::string name;
+  std::string init_script;
+  std::function<void(CommandRouter&, const AppConfig&)> install;
+};
+
+Plugin opener_plugin(Desktop& desktop);
+Plugin process_plugin(ProcessControl& process);
+Plugin updater_plugin();
+
+// Built-in facilities of the shell.
+void install_app_commands(CommandRouter& router, const AppConfig& config);
+void install_event_commands(CommandRouter& router, EventHub& events);
+void install_window_commands(CommandRouter& router, NativeWindow& window);
+
+// The program's own commands: app_quit and greet.
+void install_own_commands(CommandRouter& router, ProcessControl& process);
+
+// Scripts compiled in from src/scripts.
+std::string_view link_click_script();
+std::string_view bridge_script_template();
+
+}  // namespace quoril

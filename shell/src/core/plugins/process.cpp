@@ -1,0 +1,27 @@
+#include "plugins.h"
+
+namespace quoril {
+
+Plugin process_plugin(ProcessControl& process) {
+  return Plugin{"process", "", [&process](CommandRouter& router, const AppConfig&) {
+                  router.add("plugin:process|exit", [&process](const Call& c, Reply) {
+                    const auto& code = c.args.is_object() ? c.args.value("code", Json(0)) : Json(0);
+                    process.exit(code.is_number_integer() ? code.get<int>() : 0);
+                  });
+                  router.add("plugin:process|restart", sync_handler([&process](const Call&) {
+                               return Result<Json>(process.restart());
+                             }));
+                }};
+}
+
+void install_own_commands(CommandRouter& router, ProcessControl& process) {
+  router.add("app_quit", [&process](const Call&, Reply) { process.exit(0); });
+  router.add("greet", sync_handler([](const Call& c) {
+               auto name = string_arg(c.args, "name");
+               if (!name)
+                 return Result<Json>(name.error());
+               return Result<Json>(Json("Hello, " + name.value() + "! Greetings from Quoril IM."));
+             }));
+}
+
+}  // namespace quoril

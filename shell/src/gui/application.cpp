@@ -1,0 +1,222 @@
+#include "application.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app_context.h"
+#include "bridge.h"
+#include "desktop.h"
+#include "event_hub.h"
+#include "gobject_ptr.h"
+#include "options.h"
+#include "plugins/plugins.h"
+#include "scheme_handler.h"
+#include "stack_thread.h"
+#include "url_pattern.h"
+#include "web_window.h"
+
+namespace quoril {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+[[noreturn]] void abort_with(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+}
+
+// The running application: owns the GTK application, the web context, the window and the
+// bridge between the page and the command handlers.
+class App {
+ public:
+  App(AppContext context, Options options, std::vector<Plugin> plugins,
+      const std::function<void(CommandRouter&)>& own_commands, Desktop& desktop)
+      : context_(std::move(context)),
+        options_(std::move(options)),
+        plugins_(std::move(plugins)),
+        router_(context_.access()),
+        origin_(options_.dev_url.empty() ? kAppOrigin : origin_of(options_.dev_url)),
+        desktop_(desktop) {
+    for (const auto& p : plugins_)
+      p.install(router_, context_.config);
+    install_app_commands(router_, context_.config);
+    install_event_commands(router_, events_);
+    own_commands(router_);
+  }
+
+  bool build() {
+    const char* id = context_.config.identifier.c_str();
+    if (!g_application_id_is_valid(id))
+      return false;
+    app_.reset(gtk_application_new(id, G_APPLICATION_DEFAULT_FLAGS));
+    GError* raw = nullptr;
+    if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+      // Without a session bus there is no single-instance name to claim; run on our own.
+      GErrorPtr err(raw);
+      std::fprintf(stderr, "QuorilIM: running without single-instance support: %s\n",
+                   err ? err->message : "unknown error");
+      app_.reset(gtk_application_new(id, G_APPLICATION_NON_UNIQUE));
+    }
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+    return true;
+  }
+
+  int run() {
+    char* argv0[] = {nullptr};
+    return g_application_run(G_APPLICATION(app_.get()), 0, argv0);
+  }
+
+ private:
+  static void on_activate(GtkApplication*, gpointer self) {
+    auto* app = static_cast<App*>(self);
+    app->window_ ? app->reopen() : app->open_main_window();
+  }
+
+  // Launching the app again while it runs brings its window back.
+  void reopen() {
+    window_->show();
+    window_->unminimize();
+    window_->set_focus();
+  }
+
+  void open_main_window() {
+    web_context_.reset(make_web_context());
+    register_app_scheme(web_context_.get(), context_.assets);
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+      g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(on_automation), this);
+    }
+    content_.reset(webkit_user_content_manager_new());
+    std::vector<std::string> scripts;
+    for (const auto& p : plugins_)
+      scripts.push_back(p.init_script);
+    bridge_ = std::make_unique<Bridge>(content_.get(), router_, "main", origin_, scripts);
+    events_.attach(*bridge_);
+
+    const WindowConfig* config = context_.config.window("main");
+    WebWindowHooks hooks;
+    hooks.close_requested = [this] {
+      if (!events_.has_listeners(kCloseRequestedEvent))
+        return false;
+      events_.emit(kCloseRequestedEvent, nullptr);
+      return true;
+    };
+    hooks.resized = [this](Size s) {
+      events_.emit(kResizedEvent, Json{{"width", s.width}, {"height", s.height}});
+    };
+    hooks.page_committed = [this] { events_.clear(); };
+    hooks.open_external = [this](const std::string& uri) {
+      if (context_.access().opener_allows("main", uri))
+        (void)desktop_.open_uri(uri);
+    };
+    window_ =
+        std::make_unique<WebWindow>(WebWindow::Setup{app_.get(), config, web_context_.get(),
+                                                     content_.get(), origin_, options_.automation},
+                                    std::move(hooks));
+    bridge_->attach(window_->view());
+    install_window_commands(router_, *window_);
+    window_->load(options_.dev_url.empty() ? origin_ + "/" + config->url : options_.dev_url);
+  }
+
+  static WebKitWebContext* make_web_context() {
+    GCharPtr data(g_build_filename(g_get_user_data_dir(), "QuorilIM", nullptr));
+    GCharPtr cache(g_build_filename(g_get_user_cache_dir(), "QuorilIM", nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> store(webkit_website_data_manager_new(
+        "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
+    return webkit_web_context_new_with_website_data_manager(store.get());
+  }
+
+  static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    auto* app = static_cast<App*>(self);
+    GObjectPtr<WebKitApplicationInfo> info(webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), app->context_.config.main_binary_name.c_str());
+    webkit_automation_session_set_application_info(session, info.get());
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), self);
+  }
+
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self) {
+    auto* app = static_cast<App*>(self);
+    return app->window_ ? app->window_->view() : nullptr;
+  }
+
+  AppContext context_;
+  Options options_;
+  std::vector<Plugin> plugins_;
+  CommandRouter router_;
+  std::string origin_;
+  Desktop& desktop_;
+  EventHub events_;
+  // Declared in dependency order: the window goes first, the GTK application last.
+  GObjectPtr<GtkApplication> app_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<WebWindow> window_;
+};
+
+}  // namespace
+
+// Collects the plugins and command handlers, then builds the application from a context.
+class AppBuilder {
+ public:
+  AppBuilder& plugin(Plugin p) {
+    plugins_.push_back(std::move(p));
+    return *this;
+  }
+  AppBuilder& invoke_handler(std::function<void(CommandRouter&)> install) {
+    own_commands_ = std::move(install);
+    return *this;
+  }
+  std::unique_ptr<App> build(AppContext context, Options options, Desktop& desktop) {
+    if (!gtk_init_check(nullptr, nullptr))
+      return nullptr;
+    auto app = std::make_unique<App>(std::move(context), std::move(options), std::move(plugins_),
+                                     own_commands_, desktop);
+    return app->build() ? std::move(app) : nullptr;
+  }
+
+ private:
+  std::vector<Plugin> plugins_;
+  std::function<void(CommandRouter&)> own_commands_;
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  auto options = parse_options(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "QuorilIM: %s\n", options.error().message.c_str());
+    return 2;
+  }
+  GioDesktop desktop;
+  PosixProcess process(argc, argv);
+  AppBuilder builder;
+  builder.plugin(opener_plugin(desktop))
+      .plugin(process_plugin(process))
+      .plugin(updater_plugin())
+      .invoke_handler([&process](CommandRouter& r) { install_own_commands(r, process); });
+
+  std::optional<Result<AppContext>> context;
+  const bool started = run_on_thread_with_stack(kContextStack, [&context] {
+    context.emplace(build_app_context(embedded_app_config(), embedded_assets()));
+  });
+  if (!started)
+    abort_with("unable to create thread with 8MiB stack");
+  if (!context->ok()) {
+    std::fprintf(stderr, "QuorilIM: %s\n", context->error().message.c_str());
+    return 101;
+  }
+
+  auto app = builder.build(std::move(*context).value(), std::move(options).value(), desktop);
+  if (!app)
+    abort_with("error while building desktop application");
+  return app->run();
+}
+
+}  // namespace quoril

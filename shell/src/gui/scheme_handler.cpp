@@ -1,0 +1,74 @@
+#include "scheme_handler.h"
+
+#include <optional>
+#include <string_view>
+
+#include "gobject_ptr.h"
+#include "settings_file.h"
+
+namespace quoril {
+namespace {
+
+constexpr std::string_view kSettingsPath = "/settings.js";
+
+bool is_text(std::string_view type) {
+  return type.starts_with("text/") || type == "application/json" || type == "image/svg+xml" ||
+         type == "application/manifest+json" || type == "application/xml";
+}
+
+void respond(WebKitURISchemeRequest* request, guint status, std::string_view type,
+             std::string body) {
+  const std::string reason = status == 200 ? "OK" : "Not Found";
+  GBytesPtr bytes(g_bytes_new(body.data(), body.size()));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), status, reason.c_str());
+  const std::string mime(type);
+  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const std::string content_type = is_text(type) ? mime + "; charset=utf-8" : mime;
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  // The files change only with the executable; settings.js may change between launches.
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto& assets = *static_cast<const AssetTable*>(user_data);
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+
+  if (path == kSettingsPath) {
+    if (auto text =
+            read_settings_override(g_getenv("QUORIL_SETTINGS_JS"), g_get_user_config_dir())) {
+      respond(request, 200, "text/javascript", std::move(*text));
+      return;
+    }
+  }
+  const AssetEntry* entry = assets.resolve(path);
+  if (entry == nullptr) {
+    respond(request, 404, "text/plain", "not found: " + std::string(path));
+    return;
+  }
+  auto asset = assets.load(*entry);
+  if (!asset) {
+    GErrorPtr err(g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", asset.error().message.c_str()));
+    webkit_uri_scheme_request_finish_error(request, err.get());
+    return;
+  }
+  respond(request, 200, asset.value().content_type, std::move(asset.value().body));
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, const AssetTable& assets) {
+  // The table lives in the application context, which outlives the web context.
+  webkit_web_context_register_uri_scheme(context, kAppScheme, serve,
+                                         const_cast<AssetTable*>(&assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+}
+
+}  // namespace quoril

@@ -1,0 +1,143 @@
+#include "command_router.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "event_hub.h"
+#include "plugins/plugins.h"
+
+namespace quoril {
+namespace {
+
+struct ExitCalled {
+  int status;
+};
+
+class FakeProcess final : public ProcessControl {
+ public:
+  [[noreturn]] void exit(int status) override { throw ExitCalled{status}; }
+  Error restart() override { return Error{"cannot restart"}; }
+};
+
+class FakeDesktop final : public Desktop {
+ public:
+  Result<bool> open_uri(std::string_view uri) override {
+    opened.emplace_back(uri);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+class FakeSink final : public EventSink {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    events.emplace_back(std::string(event), payload);
+  }
+  std::vector<std::pair<std::string, Json>> events;
+};
+
+class RouterTest : public ::testing::Test {
+ protected:
+  RouterTest()
+      : config_(parse_app_config(embedded_app_config()).value()), router_(AccessControl(config_)) {
+    for (auto p : {opener_plugin(desktop_), process_plugin(process_), updater_plugin()}) {
+      p.install(router_, config_);
+    }
+    install_app_commands(router_, config_);
+    events_.attach(sink_);
+    install_event_commands(router_, events_);
+    install_own_commands(router_, process_);
+  }
+
+  Result<Json> call(const char* command, Json args = Json::object(), const char* window = "main") {
+    std::optional<Result<Json>> out;
+    router_.dispatch(window, command, args, [&](Result<Json> r) { out.emplace(std::move(r)); });
+    EXPECT_TRUE(out.has_value()) << command << " never replied";
+    return out ? *out : Result<Json>(Error{"no reply"});
+  }
+
+  AppConfig config_;
+  CommandRouter router_;
+  FakeProcess process_;
+  FakeDesktop desktop_;
+  FakeSink sink_;
+  EventHub events_;
+};
+
+TEST_F(RouterTest, RefusedCommandsNeverReachAHandler) {
+  bool reached = false;
+  router_.add("plugin:window|maximize", [&](const Call&, Reply r) {
+    reached = true;
+    r(Json(nullptr));
+  });
+  auto refused = call("plugin:window|maximize");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "plugin:window|maximize not allowed");
+  EXPECT_FALSE(reached);
+  EXPECT_FALSE(call("no_such_command").ok());
+  EXPECT_FALSE(call("plugin:app|version", {}, "other").ok());
+}
+
+TEST_F(RouterTest, GrantedButUnbuiltFacilitiesSayNotAvailable) {
+  auto tray = call("plugin:tray|new");
+  ASSERT_FALSE(tray.ok());
+  EXPECT_NE(tray.error().message.find("not available"), std::string::npos);
+}
+
+TEST_F(RouterTest, AppFacilityAndOwnCommands) {
+  EXPECT_EQ(call("plugin:app|version").value(), "0.1.0");
+  EXPECT_EQ(call("plugin:app|name").value(), "Quoril IM");
+  auto greeting = call("greet", {{"name", "小明"}});
+  ASSERT_TRUE(greeting.ok());
+  EXPECT_NE(greeting.value().get<std::string>().find("小明"), std::string::npos);
+  EXPECT_FALSE(call("greet", {{"name", 3}}).ok());
+  EXPECT_FALSE(call("greet").ok());
+}
+
+TEST_F(RouterTest, QuitAndExitEndTheProcessWithTheirStatus) {
+  try {
+    call("app_quit");
+    FAIL() << "app_quit returned";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  try {
+    call("plugin:process|exit", {{"code", 3}});
+    FAIL() << "exit returned";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.status, 3);
+  }
+  auto restart = call("plugin:process|restart");
+  ASSERT_FALSE(restart.ok());
+  EXPECT_EQ(restart.error().message, "cannot restart");
+}
+
+TEST_F(RouterTest, OpenerLaunchesOnlyAllowedUrls) {
+  EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}).ok());
+  EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "javascript:alert(1)"}}).ok());
+  EXPECT_FALSE(call("plugin:opener|open_url").ok());
+  EXPECT_TRUE(desktop_.opened.empty());
+  EXPECT_TRUE(call("plugin:opener|open_url", {{"url", "https://example.com/x"}}).ok());
+  EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/x"});
+}
+
+TEST_F(RouterTest, EventsReachThePageOnlyWhileListened) {
+  call("plugin:event|emit", {{"event", "ping"}, {"payload", 1}});
+  EXPECT_TRUE(sink_.events.empty());
+  const int id = call("plugin:event|listen", {{"event", "ping"}}).value().get<int>();
+  EXPECT_TRUE(events_.has_listeners("ping"));
+  call("plugin:event|emit", {{"event", "ping"}, {"payload", 2}});
+  call("plugin:event|emit_to", {{"target", "elsewhere"}, {"event", "ping"}, {"payload", 3}});
+  ASSERT_EQ(sink_.events.size(), 1u);
+  EXPECT_EQ(sink_.events[0].second, 2);
+  EXPECT_TRUE(call("plugin:event|unlisten", {{"event", "ping"}, {"id", id}}).ok());
+  EXPECT_FALSE(events_.has_listeners("ping"));
+  events_.listen(std::string(kCloseRequestedEvent));
+  events_.clear();  // a new page starts without listeners
+  EXPECT_FALSE(events_.has_listeners(kCloseRequestedEvent));
+}
+
+}  // namespace
+}  // namespace quoril
