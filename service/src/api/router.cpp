@@ -1,0 +1,18 @@
+#include "api/router.hpp"
+
+#include <stdexcept>
+
+namespace quoril {
+
+void Router::add(std::string path, Access access, ApiHandler handler) {
+  if (!routes_.emplace(path, Route{access, std::move(handler)}).second) {
+    throw std::logic_error("route registered twice: " + path);
+  }
+}
+
+const Route* Router::find(std::string_view path) const {
+  auto it = routes_.find(std::string(path));
+  return it == routes_.end() ? nullptr : &it->second;
+}
+
+}  // namespace quoril

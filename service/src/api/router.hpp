@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quoril {
+
+struct ApiCall {
+  std::int64_t uid = 0;  // 0 on public routes
+  std::int64_t now = 0;  // Unix seconds
+  const nlohmann::json& body;
+};
+
+using ApiHandler = std::function<nlohmann::json(const ApiCall&)>;
+
+enum class Access { Public, SignedIn };
+
+struct Route {
+  Access access;
+  ApiHandler handler;
+};
+
+// Path → handler. Each API area registers its own paths.
+class Router {
+ public:
+  void add(std::string path, Access access, ApiHandler handler);
+  const Route* find(std::string_view path) const;
+
+ private:
+  std::unordered_map<std::string, Route> routes_;
+};
+
+}  // namespace quoril

@@ -1,0 +1,35 @@
+#include "api/api_error.hpp"
+#include "api/routes.hpp"
+#include "app.hpp"
+
+namespace quoril {
+namespace {
+
+nlohmann::json user_setting(App& app, const ApiCall& call) {
+  auto user = app.store.user_by_id(call.uid);
+  if (!user)
+    throw ApiError(401, "账号不存在，请重新登录");
+  auto setting = app.store.user_settings(call.uid);
+  return {
+      {"user_info",
+       {{"uid", user->id},
+        {"nickname", user->nickname},
+        {"avatar", user->avatar},
+        {"gender", user->gender},
+        {"motto", user->motto},
+        {"mobile", user->mobile},
+        {"email", user->email},
+        {"is_qiye", user->is_qiye}}},
+      {"setting",
+       {{"theme_bag_img", setting.theme_bag_img}, {"card_bag_img", setting.card_bag_img}}},
+  };
+}
+
+}  // namespace
+
+void register_user_api(Router& router, App& app) {
+  router.add("/api/v1/user/setting", Access::SignedIn,
+             [&app](const ApiCall& call) { return user_setting(app, call); });
+}
+
+}  // namespace quoril

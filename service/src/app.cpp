@@ -1,0 +1,53 @@
+#include "app.hpp"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "api/routes.hpp"
+
+namespace quoril {
+namespace {
+
+Config prepared(Config config) {
+  std::filesystem::create_directories(config.data_dir / "files");
+  std::filesystem::create_directories(config.data_dir / "downloads");
+  ::chmod(config.data_dir.c_str(), 0700);
+  return config;
+}
+
+}  // namespace
+
+App::App(Config cfg)
+    : config(prepared(std::move(cfg))),
+      keys(ServiceKeys::load_or_create(config.data_dir / "keys")),
+      store(config.data_dir / "quoril.db"),
+      passwords(config.hash_strength),
+      tokens(keys.token_secret(), config.token_ttl, config.refresh_window()),
+      realtime(hub, store),
+      http(*this) {
+  register_api_routes(router, *this);
+}
+
+void App::set_bound_address(const std::string& host, std::uint16_t port) {
+  if (!config.public_url.empty()) {
+    public_url_ = config.public_url;
+    return;
+  }
+  auto shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  public_url_ = "http://" + shown + ":" + std::to_string(port);
+}
+
+void App::log(const std::string& line) {
+  std::lock_guard lock(log_mutex_);
+  std::cout << line << std::endl;
+}
+
+std::int64_t App::now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace quoril

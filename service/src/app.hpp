@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "api/router.hpp"
+#include "auth/login_throttle.hpp"
+#include "auth/sms_codes.hpp"
+#include "config.hpp"
+#include "http/dispatch.hpp"
+#include "realtime/dispatcher.hpp"
+#include "realtime/hub.hpp"
+#include "security/keys.hpp"
+#include "security/password.hpp"
+#include "security/tokens.hpp"
+#include "store/store.hpp"
+
+namespace quoril {
+
+// The application object: owns every service-wide part; the network layer holds a reference.
+class App {
+ public:
+  explicit App(Config config);
+
+  // Called once the listening port is known, before any request is served.
+  void set_bound_address(const std::string& host, std::uint16_t port);
+  const std::string& public_url() const { return public_url_; }
+
+  // One line on stdout (the log sink). Never pass secrets here.
+  void log(const std::string& line);
+
+  static std::int64_t now_seconds();
+
+  Config config;
+  ServiceKeys keys;
+  Store store;
+  PasswordHasher passwords;
+  TokenService tokens;
+  SmsCodes sms_codes;
+  LoginThrottle login_throttle;
+  Hub hub;
+  RealtimeDispatcher realtime;
+  Router router;
+  HttpDispatcher http;
+
+ private:
+  std::mutex log_mutex_;
+  std::string public_url_;
+};
+
+}  // namespace quoril

@@ -1,0 +1,132 @@
+#include "config.hpp"
+
+#include <charconv>
+#include <stdexcept>
+#include <thread>
+
+namespace quoril {
+namespace {
+
+template <typename T>
+T parse_number(const std::string& flag, const std::string& text, T min_value) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < min_value) {
+    throw std::invalid_argument(flag + ": not a valid number: " + text);
+  }
+  return value;
+}
+
+void parse_listen(Config& config, const std::string& text) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::invalid_argument("--listen expects HOST:PORT, got: " + text);
+  }
+  config.host = text.substr(0, colon);
+  if (config.host.size() > 2 && config.host.front() == '[' && config.host.back() == ']') {
+    config.host = config.host.substr(1, config.host.size() - 2);
+  }
+  auto port = parse_number<unsigned>("--listen", text.substr(colon + 1), 0);
+  if (port > 65535)
+    throw std::invalid_argument("--listen: port out of range: " + text);
+  config.port = static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+std::chrono::seconds Config::refresh_window() const {
+  return token_refresh_window.value_or(token_ttl / 4);
+}
+
+std::string usage() {
+  return "usage: quoril-service [options]\n"
+         "  --listen HOST:PORT          address to serve on (default 127.0.0.1:9503; port 0 picks "
+         "one)\n"
+         "  --data DIR                  database, keys and files (default ./quoril-data)\n"
+         "  --ui DIR                    built interface to serve for browsers\n"
+         "  --public-url URL            address clients use (default http://HOST:PORT)\n"
+         "  --seed demo                 create the demo organization once\n"
+         "  --demo-password PW          password of the demo accounts (default: generated)\n"
+         "  --mode development|production  development replies carry SMS codes\n"
+         "  --token-ttl SECONDS         access token lifetime (default 7200)\n"
+         "  --token-refresh-window SECONDS  reissue tokens this close to expiry (default ttl/4)\n"
+         "  --password-hash interactive|minimal  hashing cost (minimal only for tests)\n"
+         "  --threads N                 I/O threads (default: CPU count)\n"
+         "  --http-timeout-ms MS        header and keep-alive idle time-out (default 30000)\n"
+         "  --ws-ping-after-ms MS       ping a silent socket after this long (default 30000)\n"
+         "  --ws-idle-timeout-ms MS     close a socket silent this long (default 60000)\n"
+         "  --ack-retry-ms MS           resend an unacknowledged event after (default 3000)\n"
+         "  --ack-retry-max N           resend at most N times (default 3)\n";
+}
+
+Config parse_config(const std::vector<std::string>& args) {
+  Config config;
+  config.threads = std::max(1u, std::thread::hardware_concurrency());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size())
+        throw std::invalid_argument(flag + " needs a value");
+      return args[++i];
+    };
+    if (flag == "--listen") {
+      parse_listen(config, value());
+    } else if (flag == "--data") {
+      config.data_dir = value();
+    } else if (flag == "--ui") {
+      config.ui_dir = std::filesystem::path(value());
+    } else if (flag == "--public-url") {
+      config.public_url = value();
+      while (!config.public_url.empty() && config.public_url.back() == '/')
+        config.public_url.pop_back();
+    } else if (flag == "--seed") {
+      if (value() != "demo")
+        throw std::invalid_argument("--seed only knows 'demo'");
+      config.seed_demo = true;
+    } else if (flag == "--demo-password") {
+      config.demo_password = value();
+      if (config.demo_password->size() < 6)
+        throw std::invalid_argument("--demo-password needs at least 6 characters");
+    } else if (flag == "--mode") {
+      const auto& mode = value();
+      if (mode == "development")
+        config.mode = Mode::Development;
+      else if (mode == "production")
+        config.mode = Mode::Production;
+      else
+        throw std::invalid_argument("--mode is development or production, got: " + mode);
+    } else if (flag == "--password-hash") {
+      const auto& strength = value();
+      if (strength == "interactive")
+        config.hash_strength = HashStrength::Interactive;
+      else if (strength == "minimal")
+        config.hash_strength = HashStrength::Minimal;
+      else
+        throw std::invalid_argument("--password-hash is interactive or minimal, got: " + strength);
+    } else if (flag == "--token-ttl") {
+      config.token_ttl = std::chrono::seconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--token-refresh-window") {
+      config.token_refresh_window = std::chrono::seconds(parse_number<long>(flag, value(), 0));
+    } else if (flag == "--threads") {
+      config.threads = parse_number<unsigned>(flag, value(), 1);
+    } else if (flag == "--http-timeout-ms") {
+      config.http_timeout = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--ws-ping-after-ms") {
+      config.ws_ping_after = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--ws-idle-timeout-ms") {
+      config.ws_idle_timeout = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--ack-retry-ms") {
+      config.ack_retry = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--ack-retry-max") {
+      config.ack_retry_max = parse_number<int>(flag, value(), 0);
+    } else {
+      throw std::invalid_argument("unknown option: " + flag);
+    }
+  }
+  if (config.refresh_window() > config.token_ttl) {
+    throw std::invalid_argument("--token-refresh-window cannot exceed --token-ttl");
+  }
+  return config;
+}
+
+}  // namespace quoril

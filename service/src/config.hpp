@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quoril {
+
+enum class Mode { Development, Production };
+enum class HashStrength { Interactive, Minimal };
+
+// Every knob of the service; defaults are the production values, tests shorten the timers.
+struct Config {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 9503;
+  std::filesystem::path data_dir = "quoril-data";
+  std::optional<std::filesystem::path> ui_dir;
+  std::string public_url;  // empty: derived from the bound address
+  bool seed_demo = false;
+  std::optional<std::string> demo_password;
+  Mode mode = Mode::Development;
+  HashStrength hash_strength = HashStrength::Interactive;
+  unsigned threads = 2;
+
+  std::chrono::seconds token_ttl{7200};
+  std::optional<std::chrono::seconds> token_refresh_window;  // default: the last quarter
+
+  std::size_t max_json_body = 1024 * 1024;
+  std::chrono::milliseconds http_timeout{30000};
+  std::chrono::milliseconds ws_ping_after{30000};
+  std::chrono::milliseconds ws_idle_timeout{60000};
+  std::chrono::milliseconds ack_retry{3000};
+  int ack_retry_max = 3;
+  std::size_t ws_queue_max = 1024;
+
+  std::chrono::seconds refresh_window() const;
+};
+
+// Parses the command line (without the program name); throws std::invalid_argument with a
+// message meant for the person who typed it.
+Config parse_config(const std::vector<std::string>& args);
+
+std::string usage();
+
+}  // namespace quoril

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quoril {
+
+// Plain request and reply structs, so nothing outside the network layer needs Beast.
+struct HttpRequest {
+  std::string method;
+  std::string path;  // still percent-encoded, without the query
+  std::string query;
+  std::string body;
+  std::string authorization;
+  std::string origin;
+  std::string access_control_request_headers;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type = "application/json; charset=utf-8";
+  std::string body;
+  std::optional<std::filesystem::path> file;  // sent instead of `body` when set
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+}  // namespace quoril

@@ -1,0 +1,36 @@
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app.hpp"
+#include "net/http_server.hpp"
+#include "seed/demo.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << quoril::usage();
+      return 0;
+    }
+  }
+  quoril::Config config;
+  try {
+    config = quoril::parse_config(args);
+  } catch (const std::invalid_argument& error) {
+    std::cerr << "quoril-service: " << error.what() << "\n" << quoril::usage();
+    return 2;
+  }
+  try {
+    quoril::App app(std::move(config));
+    quoril::HttpServer server(app);
+    if (app.config.seed_demo)
+      quoril::seed_demo(app);
+    server.run();
+  } catch (const std::exception& error) {
+    std::cerr << "quoril-service: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "realtime/connection.hpp"
+#include "realtime/hub.hpp"
+#include "store/store.hpp"
+
+namespace quoril {
+
+// What the service does with each frame a client sends.
+class RealtimeDispatcher {
+ public:
+  RealtimeDispatcher(Hub& hub, Store& store) : hub_(hub), store_(store) {}
+
+  void on_open(Connection& connection);
+  void on_text(Connection& connection, std::string_view text);
+  void on_binary(Connection& connection);
+
+ private:
+  void relay_keyboard(Connection& connection, const nlohmann::json& payload);
+
+  Hub& hub_;
+  Store& store_;
+};
+
+}  // namespace quoril

@@ -1,0 +1,75 @@
+#include "realtime/hub.hpp"
+
+#include "realtime/frame.hpp"
+#include "security/random.hpp"
+
+namespace quoril {
+
+void Hub::join(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(mutex_);
+  auto& list = by_user_[connection->uid()];
+  std::erase_if(list, [](const auto& weak) { return weak.expired(); });
+  list.push_back(connection);
+}
+
+void Hub::leave(const Connection* connection) {
+  std::lock_guard lock(mutex_);
+  auto it = by_user_.find(connection->uid());
+  if (it == by_user_.end())
+    return;
+  std::erase_if(it->second, [connection](const auto& weak) {
+    auto strong = weak.lock();
+    return !strong || strong.get() == connection;
+  });
+  if (it->second.empty())
+    by_user_.erase(it);
+}
+
+void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                  const nlohmann::json& payload) {
+  std::vector<std::weak_ptr<Connection>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto uid : user_ids) {
+      if (auto it = by_user_.find(uid); it != by_user_.end()) {
+        targets.insert(targets.end(), it->second.begin(), it->second.end());
+      }
+    }
+  }
+  if (targets.empty())
+    return;
+  auto ackid = random_hex(16);
+  auto text = frame_text(event, payload, ackid);
+  for (const auto& weak : targets) {
+    if (auto connection = weak.lock())
+      connection->deliver(ackid, text);
+  }
+}
+
+bool Hub::is_online(std::int64_t user_id) const {
+  std::lock_guard lock(mutex_);
+  return by_user_.contains(user_id);
+}
+
+std::size_t Hub::connection_count() const {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const auto& [uid, list] : by_user_)
+    count += list.size();
+  return count;
+}
+
+void Hub::close_all() {
+  std::vector<std::weak_ptr<Connection>> all;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [uid, list] : by_user_)
+      all.insert(all.end(), list.begin(), list.end());
+  }
+  for (const auto& weak : all) {
+    if (auto connection = weak.lock())
+      connection->close_going_away();
+  }
+}
+
+}  // namespace quoril

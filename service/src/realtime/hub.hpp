@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "realtime/connection.hpp"
+
+namespace quoril {
+
+// The open sockets of every user and the publish entry point that the API handlers call
+// after each change of state.
+class Hub {
+ public:
+  void join(const std::shared_ptr<Connection>& connection);
+  void leave(const Connection* connection);
+
+  // Sends `event` to every open socket of each user, each copy carrying one shared ackid.
+  void publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
+               const nlohmann::json& payload);
+
+  bool is_online(std::int64_t user_id) const;
+  std::size_t connection_count() const;
+  void close_all();
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Connection>>> by_user_;
+};
+
+}  // namespace quoril

@@ -1,0 +1,96 @@
+#include "security/tokens.hpp"
+
+#include <sodium.h>
+
+#include <charconv>
+#include <stdexcept>
+#include <vector>
+
+#include "security/random.hpp"
+
+namespace quoril {
+namespace {
+
+std::string to_base64url(std::string_view raw) {
+  std::string out(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING),
+                  '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()),
+                    raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  out.pop_back();  // the terminating zero
+  return out;
+}
+
+std::optional<std::string> from_base64url(std::string_view text) {
+  std::string out(text.size(), '\0');
+  std::size_t len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &len, nullptr,
+                        sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0) {
+    return std::nullopt;
+  }
+  out.resize(len);
+  return out;
+}
+
+std::optional<std::int64_t> take_number(std::string_view& text) {
+  auto colon = text.find(':');
+  auto part = text.substr(0, colon);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+  if (ec != std::errc{} || end != part.data() + part.size())
+    return std::nullopt;
+  text = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
+  return value;
+}
+
+}  // namespace
+
+TokenService::TokenService(std::string secret, std::chrono::seconds ttl,
+                           std::chrono::seconds refresh_window)
+    : secret_(std::move(secret)), ttl_(ttl), refresh_window_(refresh_window) {
+  if (secret_.size() < crypto_auth_hmacsha256_KEYBYTES)
+    throw std::invalid_argument("token secret too short");
+}
+
+std::string TokenService::sign(std::string_view payload) const {
+  unsigned char mac[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(payload.data()),
+                         payload.size(), reinterpret_cast<const unsigned char*>(secret_.data()));
+  return std::string(reinterpret_cast<const char*>(mac), sizeof mac);
+}
+
+std::string TokenService::issue(std::int64_t uid, std::int64_t now) const {
+  // The nonce makes two tokens issued in the same second distinct.
+  auto payload = std::to_string(uid) + ":" + std::to_string(now) + ":" +
+                 std::to_string(now + ttl_.count()) + ":" + random_hex(8);
+  return to_base64url(payload) + "." + to_base64url(sign(payload));
+}
+
+std::optional<TokenClaims> TokenService::verify(std::string_view token, std::int64_t now) const {
+  auto dot = token.find('.');
+  if (dot == std::string_view::npos)
+    return std::nullopt;
+  auto payload = from_base64url(token.substr(0, dot));
+  auto mac = from_base64url(token.substr(dot + 1));
+  if (!payload || !mac || mac->size() != crypto_auth_hmacsha256_BYTES)
+    return std::nullopt;
+  if (crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(mac->data()),
+                                    reinterpret_cast<const unsigned char*>(payload->data()),
+                                    payload->size(),
+                                    reinterpret_cast<const unsigned char*>(secret_.data())) != 0) {
+    return std::nullopt;
+  }
+  std::string_view rest = *payload;
+  auto uid = take_number(rest);
+  auto issued = take_number(rest);
+  auto expires = take_number(rest);
+  if (!uid || !issued || !expires || *uid <= 0 || now >= *expires)
+    return std::nullopt;
+  return TokenClaims{*uid, *issued, *expires};
+}
+
+bool TokenService::needs_refresh(const TokenClaims& claims, std::int64_t now) const {
+  return claims.expires_at - now <= refresh_window_.count();
+}
+
+}  // namespace quoril

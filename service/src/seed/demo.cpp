@@ -1,0 +1,77 @@
+#include "seed/demo.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "app.hpp"
+#include "security/random.hpp"
+
+namespace quoril {
+namespace {
+
+struct DemoUser {
+  std::string_view mobile;
+  std::string_view nickname;
+};
+
+constexpr std::array<DemoUser, 5> kDemoUsers{{
+    {"13800000001", "李明"},
+    {"13800000002", "王芳"},
+    {"13800000003", "张伟"},
+    {"13800000004", "刘洋"},
+    {"13800000005", "陈静"},
+}};
+
+constexpr const char* kSeededKey = "demo_seeded";
+
+std::string generated_password() {
+  static constexpr std::string_view kAlphabet =
+      "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string password;
+  for (int i = 0; i < 12; ++i)
+    password.push_back(kAlphabet[random_below(static_cast<std::uint32_t>(kAlphabet.size()))]);
+  return password;
+}
+
+}  // namespace
+
+void seed_demo(App& app) {
+  auto now = App::now_seconds();
+  bool seeded = app.store.meta(kSeededKey).has_value();
+  std::optional<std::string> password = app.config.demo_password;
+  if (!seeded && !password)
+    password = generated_password();
+
+  if (password) {
+    auto hash = app.passwords.hash(*password);
+    std::vector<std::int64_t> ids;
+    for (const auto& demo : kDemoUsers) {
+      std::string mobile(demo.mobile);
+      if (auto existing = app.store.user_by_mobile(mobile)) {
+        app.store.set_password_hash(existing->id, hash, now);
+        ids.push_back(existing->id);
+      } else if (!seeded) {
+        if (auto id = app.store.create_user(NewUser{mobile, std::string(demo.nickname), hash, true},
+                                            now)) {
+          ids.push_back(*id);
+        }
+      }
+    }
+    if (!seeded) {
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        for (std::size_t j = i + 1; j < ids.size(); ++j)
+          app.store.add_friendship(ids[i], ids[j], now);
+      }
+      app.store.set_meta(kSeededKey, std::to_string(now));
+    }
+  }
+
+  app.log("demo accounts:");
+  for (const auto& demo : kDemoUsers) {
+    app.log("  " + std::string(demo.mobile) + "  " + std::string(demo.nickname) + "  password: " +
+            (password ? *password
+                      : std::string("(as printed at first start; --demo-password sets one)")));
+  }
+}
+
+}  // namespace quoril

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "store/sqlite.hpp"
+
+namespace quoril {
+
+struct Migration {
+  int version;
+  std::string_view sql;
+};
+
+// The schema's history. Never edit an applied migration; append a new one.
+std::span<const Migration> schema_migrations();
+
+// Applies, each in its own transaction, the migrations newer than the database's version.
+// Returns the version the database is at afterwards.
+int migrate(Database& db, std::span<const Migration> migrations);
+
+}  // namespace quoril
