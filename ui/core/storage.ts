@@ -12,7 +12,7 @@ export class PrefixedStorage {
   constructor(
     private readonly prefix: string,
     private readonly store: Storage,
-    private readonly now: () => number = Date.now,
+    private readonly now: () => number = () => Date.now(),
   ) {}
 
   storedKey(key: string): string {
