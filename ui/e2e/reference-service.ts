@@ -1,0 +1,102 @@
+// Starts a private instance of the reference service (fresh data directory, demo accounts with a
+// known password) serving the built interface, for tests that need the real peer.
+import { spawn, type ChildProcess } from 'node:child_process'
+import { existsSync, mkdtempSync, rmSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import { constants, publicEncrypt } from 'node:crypto'
+
+const repoRoot = path.resolve(import.meta.dirname, '..', '..')
+export const serviceBinary =
+  process.env.QUORIL_SERVICE_BIN ?? path.join(repoRoot, 'build/debug/service/quoril-service')
+export const serviceAvailable = existsSync(serviceBinary)
+export const DEMO_PASSWORD = 'quoril-e2e-demo'
+export const DEMO_MOBILE = '13800000001'
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer()
+    server.once('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address()
+      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0))
+    })
+  })
+}
+
+export interface RunningService {
+  baseUrl: string
+  stop(): Promise<void>
+}
+
+export async function startService(): Promise<RunningService> {
+  const port = await freePort()
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'quoril-e2e-'))
+  const child: ChildProcess = spawn(
+    serviceBinary,
+    [
+      '--listen',
+      `127.0.0.1:${port}`,
+      '--data',
+      dataDir,
+      '--ui',
+      path.join(repoRoot, 'ui/dist'),
+      '--seed',
+      'demo',
+      '--demo-password',
+      DEMO_PASSWORD,
+    ],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  )
+  let output = ''
+  child.stdout?.on('data', (chunk) => (output += chunk))
+  child.stderr?.on('data', (chunk) => (output += chunk))
+
+  const baseUrl = `http://127.0.0.1:${port}`
+  const deadline = Date.now() + 20_000
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`service exited early:\n${output}`)
+    try {
+      if ((await fetch(`${baseUrl}/settings.js`)).ok) break
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      child.kill('SIGTERM')
+      throw new Error(`service did not start within 20 s:\n${output}`)
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+
+  return {
+    baseUrl,
+    async stop() {
+      if (child.exitCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve))
+        child.kill('SIGTERM')
+        await exited
+      }
+      rmSync(dataDir, { recursive: true, force: true })
+    },
+  }
+}
+
+/** Signs a demo account in over the API, encrypting the password the way the sign-in view does. */
+export async function signInToken(baseUrl: string, mobile = DEMO_MOBILE): Promise<string> {
+  const script = await (await fetch(`${baseUrl}/settings.js`)).text()
+  const pem = /"rsaPublicKey"\s*:\s*("(?:[^"\\]|\\.)*")/.exec(script)?.[1]
+  if (!pem) throw new Error('the service publishes no RSA public key')
+  const password = publicEncrypt(
+    { key: JSON.parse(pem) as string, padding: constants.RSA_PKCS1_PADDING },
+    Buffer.from(DEMO_PASSWORD),
+  ).toString('base64')
+  const reply = await fetch(`${baseUrl}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ mobile, password, platform: 'web' }),
+  })
+  const body = (await reply.json()) as { access_token?: string; message?: string }
+  if (!reply.ok || !body.access_token) throw new Error(`sign-in failed: ${body.message}`)
+  return body.access_token
+}

@@ -1,0 +1,57 @@
+import { expect, test, type Page } from '@playwright/test'
+import {
+  serviceAvailable,
+  serviceBinary,
+  signInToken,
+  startService,
+  type RunningService,
+} from './reference-service'
+
+test.skip(!serviceAvailable, `reference service not built (${serviceBinary}); build it first`)
+
+let service: RunningService
+
+test.beforeAll(async () => {
+  service = await startService()
+})
+test.afterAll(async () => {
+  await service?.stop()
+})
+
+async function storeToken(page: Page, token: string) {
+  await page.addInitScript((value) => {
+    const entry = { value, expire: Date.now() + 3600_000 }
+    window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+  }, token)
+}
+
+test('with a valid token the account settings fill the user store', async ({ page }) => {
+  await storeToken(page, await signInToken(service.baseUrl))
+  await page.goto(`${service.baseUrl}/message`)
+
+  await page.locator('.menu-rail__avatar').click()
+  await expect(page.locator('.account-card')).toContainText('李明')
+  const saved = await page.evaluate(() => ({
+    user: JSON.parse(localStorage.getItem('user') ?? '{}'),
+    info: JSON.parse(localStorage.getItem('IM_USER_INFO') ?? '{}'),
+  }))
+  expect(saved.user).toMatchObject({ nickname: '李明', mobile: '13800000001' })
+  expect(saved.user.uid).toBeGreaterThan(0)
+  expect(saved.info.value.user_info.nickname).toBe('李明')
+})
+
+test('a rejected token opens the expired sign-in prompt once and leads to sign-in', async ({
+  page,
+}) => {
+  await storeToken(page, 'not-a-valid-token')
+  await page.goto(`${service.baseUrl}/message`)
+
+  const prompt = page.getByRole('dialog').filter({ hasText: '登录已过期，请重新登录' })
+  await expect(prompt).toHaveCount(1)
+  await expect(prompt).toContainText('登录提示')
+  expect(await page.evaluate(() => localStorage.getItem('IM_AUTH_TOKEN'))).toBeNull()
+
+  await prompt.getByRole('button', { name: '立即登录' }).click()
+  await expect(page).toHaveURL(/\/auth\/login/)
+  await expect(page.getByRole('heading', { name: '快捷登录' })).toBeVisible()
+})
