@@ -1,0 +1,60 @@
+import { expect, test, type Page } from '@playwright/test'
+
+// The shell's bridge as the page sees it; the real shell is exercised by its own tests.
+async function openSignedIn(page: Page, inShell: boolean) {
+  await page.route('**/api/v1/**', (route) => route.abort())
+  await page.addInitScript((shell) => {
+    const entry = { value: 'e2e-token', expire: Date.now() + 3600_000 }
+    window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+    if (!shell) return
+    window.__QUORIL_DESKTOP__ = true
+    window.__QUORIL__ = {
+      invoke: async (command: string) => {
+        if (command === 'plugin:app|version') return '2.3.4'
+        throw new Error(`unexpected command ${command}`)
+      },
+      listen: () => () => {},
+    }
+  }, inShell)
+  await page.goto('/message')
+  await expect(page.locator('.menu-rail')).toBeVisible()
+}
+
+const rootAttributes = (page: Page) =>
+  page.evaluate(() => ({
+    app: document.documentElement.getAttribute('data-desktop-app'),
+    frameless: document.documentElement.getAttribute('data-desktop-frameless'),
+    frame: document.querySelector('.app-frame')?.className,
+  }))
+
+test('in the shell on Linux the page is marked as a frameless desktop page', async ({ page }) => {
+  await openSignedIn(page, true)
+  expect(await rootAttributes(page)).toEqual({
+    app: 'true',
+    frameless: 'true',
+    frame: 'app-frame app-frame--desktop',
+  })
+
+  await page.getByRole('button', { name: '更多' }).click()
+  await page.getByRole('button', { name: '更新' }).click()
+  await expect(page.getByText('当前版本 2.3.4')).toBeVisible()
+})
+
+test('in a browser there are no desktop marks and no update entry', async ({ page }) => {
+  await openSignedIn(page, false)
+  expect(await rootAttributes(page)).toEqual({ app: null, frameless: null, frame: 'app-frame' })
+
+  await page.getByRole('button', { name: '更多' }).click()
+  await expect(page.getByRole('button', { name: '关于' })).toBeVisible()
+  await expect(page.getByRole('button', { name: '更新' })).toHaveCount(0)
+})
+
+test('the about dialog shows the built-in version', async ({ page }) => {
+  await openSignedIn(page, false)
+  await page.getByRole('button', { name: '更多' }).click()
+  await page.getByRole('button', { name: '关于' }).click()
+  const about = page.locator('.about')
+  await expect(about).toContainText('QuorilIM')
+  await expect(about).toContainText('版本 0.1.0')
+  await expect(about).toContainText('即时通讯客户端')
+})
