@@ -73,7 +73,8 @@ export class ApiClient {
     path: string,
     method?: string,
   ): Endpoint<Req, Res> {
-    return (body, options) => this.request<Res>(path, body, { method, ...options })
+    return (body, options) =>
+      this.request<Res>(path, body, { ...options, method: options?.method ?? method })
   }
 
   async request<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {

@@ -25,7 +25,10 @@ function show(el: HTMLElement, state: LoadingState) {
   if (state.overlay) return
   state.position = el.style.position
   state.overflow = el.style.overflow
-  if (getComputedStyle(el).position === 'static') el.style.position = 'relative'
+  // An element that is already positioned anchors the overlay as it is.
+  const position = getComputedStyle(el).position
+  if (!['relative', 'absolute', 'fixed', 'sticky'].includes(position))
+    el.style.position = 'relative'
   el.style.overflow = 'hidden'
   state.overlay = createOverlay()
   el.appendChild(state.overlay)
