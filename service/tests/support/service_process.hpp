@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quoril::test {
+
+// The real quoril-service executable on a free loopback port, with its own temporary data
+// directory unless one is given. Stopped with SIGTERM like an operator would.
+class ServiceProcess {
+ public:
+  explicit ServiceProcess(std::vector<std::string> extra_args = {},
+                          std::filesystem::path data_dir = {});
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  void start();
+  // SIGTERM and wait; returns the exit status.
+  int stop();
+
+  std::uint16_t port() const { return port_; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  // True once a stdout line containing `text` was printed, waiting at most `timeout`.
+  bool wait_for_line(const std::string& text, std::chrono::milliseconds timeout);
+  std::vector<std::string> lines();
+
+ private:
+  void read_output(int fd);
+
+  std::vector<std::string> args_;
+  std::filesystem::path data_dir_;
+  bool owns_data_dir_ = false;
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+// Arguments every test instance uses: cheap password hashing, demo data, a known password.
+inline constexpr const char* kDemoPassword = "demo-pass-1";
+std::vector<std::string> test_args(std::vector<std::string> more = {});
+
+}  // namespace quoril::test

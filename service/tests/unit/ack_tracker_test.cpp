@@ -1,0 +1,35 @@
+#include "realtime/ack_tracker.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quoril {
+namespace {
+
+using namespace std::chrono_literals;
+const auto kT0 = AckTracker::Clock::time_point{} + 1h;
+
+TEST(AckTracker, ResendsTheSameFrameABoundedNumberOfTimes) {
+  AckTracker acks(3000ms, 2);
+  acks.add("a1", "frame-a", kT0);
+  EXPECT_EQ(acks.next_due(), kT0 + 3000ms);
+  EXPECT_TRUE(acks.take_due(kT0 + 2999ms).empty());
+  EXPECT_EQ(acks.take_due(kT0 + 3000ms), std::vector<std::string>{"frame-a"});
+  EXPECT_EQ(acks.take_due(kT0 + 6000ms), std::vector<std::string>{"frame-a"});
+  EXPECT_TRUE(acks.take_due(kT0 + 9000ms).empty()) << "given up after two resends";
+  EXPECT_EQ(acks.pending(), 0u);
+  EXPECT_FALSE(acks.next_due());
+}
+
+TEST(AckTracker, AcknowledgedFramesAreNotResent) {
+  AckTracker acks(1000ms, 3);
+  acks.add("a1", "frame-a", kT0);
+  acks.add("a2", "frame-b", kT0 + 500ms);
+  EXPECT_TRUE(acks.acknowledge("a1"));
+  EXPECT_FALSE(acks.acknowledge("a1"));
+  EXPECT_FALSE(acks.acknowledge("unknown"));
+  EXPECT_EQ(acks.next_due(), kT0 + 1500ms);
+  EXPECT_EQ(acks.take_due(kT0 + 1500ms), std::vector<std::string>{"frame-b"});
+}
+
+}  // namespace
+}  // namespace quoril
