@@ -30,7 +30,7 @@ export interface RunningService {
   stop(): Promise<void>
 }
 
-export async function startService(): Promise<RunningService> {
+export async function startService(extraArgs: string[] = []): Promise<RunningService> {
   const port = await freePort()
   const dataDir = mkdtempSync(path.join(tmpdir(), 'quoril-e2e-'))
   const child: ChildProcess = spawn(
@@ -46,6 +46,9 @@ export async function startService(): Promise<RunningService> {
       'demo',
       '--demo-password',
       DEMO_PASSWORD,
+      '--password-hash',
+      'minimal',
+      ...extraArgs,
     ],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   )

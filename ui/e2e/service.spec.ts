@@ -19,7 +19,10 @@ test.afterAll(async () => {
 })
 
 async function storeToken(page: Page, token: string) {
+  // Only on the first load of the tab: later loads must see what the page itself stored.
   await page.addInitScript((value) => {
+    if (window.sessionStorage.getItem('e2e-token-seeded')) return
+    window.sessionStorage.setItem('e2e-token-seeded', '1')
     const entry = { value, expire: Date.now() + 3600_000 }
     window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
   }, token)
