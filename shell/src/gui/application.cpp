@@ -121,7 +121,9 @@ class App {
                                     std::move(hooks));
     bridge_->attach(window_->view());
     install_window_commands(router_, *window_);
-    window_->load(options_.dev_url.empty() ? origin_ + "/" + config->url : options_.dev_url);
+    // The start page is served at the root so the interface's router starts on its home route.
+    const std::string page = config->url == "index.html" ? "" : config->url;
+    window_->load(options_.dev_url.empty() ? origin_ + "/" + page : options_.dev_url);
   }
 
   static WebKitWebContext* make_web_context() {
@@ -134,7 +136,8 @@ class App {
 
   static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
     auto* app = static_cast<App*>(self);
-    GObjectPtr<WebKitApplicationInfo> info(webkit_application_info_new());
+    std::unique_ptr<WebKitApplicationInfo, decltype(&webkit_application_info_unref)> info(
+        webkit_application_info_new(), webkit_application_info_unref);
     webkit_application_info_set_name(info.get(), app->context_.config.main_binary_name.c_str());
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), self);
@@ -159,8 +162,6 @@ class App {
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<WebWindow> window_;
 };
-
-}  // namespace
 
 // Collects the plugins and command handlers, then builds the application from a context.
 class AppBuilder {

@@ -69,7 +69,7 @@ Bridge::Bridge(WebKitUserContentManager* manager, const CommandRouter& router, s
 
 Bridge::~Bridge() {
   g_signal_handler_disconnect(manager_, handler_id_);
-  webkit_user_content_manager_unregister_script_message_handler(manager_, kHandlerName, nullptr);
+  webkit_user_content_manager_unregister_script_message_handler(manager_, kHandlerName);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,

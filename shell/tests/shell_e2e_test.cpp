@@ -1,0 +1,179 @@
+// The real shell under Xvfb, driven through WebKitWebDriver against the real built interface.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "webdriver.h"
+
+extern char** environ;
+
+namespace quoril::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWork = fs::path(QUORIL_ARTIFACT_DIR) / "shell-e2e";
+
+// Calls a shell command from the page and reports {ok: value} or {err: message}.
+constexpr const char* kInvoke = R"js(
+  const [cmd, args, done] = arguments;
+  window.__QUORIL__.invoke(cmd, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));
+)js";
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+class ShellE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fs::remove_all(kWork);
+    fs::create_directories(kWork / "data");
+    // Fresh profile and a deployment settings file the page must pick up.
+    setenv("XDG_DATA_HOME", (kWork / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (kWork / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (kWork / "config").c_str(), 1);
+    std::ofstream(kWork / "settings.js")
+        << "window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9' };\n";
+    setenv("QUORIL_SETTINGS_JS", (kWork / "settings.js").c_str(), 1);
+    setenv("QUORIL_E2E_STATUS", (kWork / "status").c_str(), 1);
+    setenv("QUORIL_E2E_BIN", QUORIL_SHELL_BIN, 1);
+    driver_ = std::make_unique<WebDriver>();
+    // The wrapper records the shell's exit status, which the driver does not report.
+    driver_->start_session(
+        "/bin/sh",
+        {"-c", R"("$QUORIL_E2E_BIN" "$@"; echo $? > "$QUORIL_E2E_STATUS")", "sh", "--automation"});
+  }
+  static void TearDownTestSuite() { driver_.reset(); }
+
+  static Json invoke(const std::string& cmd, const Json& args = Json::object()) {
+    return driver_->execute_async(kInvoke, {cmd, args});
+  }
+
+  static std::unique_ptr<WebDriver> driver_;
+};
+
+std::unique_ptr<WebDriver> ShellE2E::driver_;
+
+TEST_F(ShellE2E, RendersTheEmbeddedInterfaceWithTheBridge) {
+  ASSERT_TRUE(eventually([] {
+    return driver_
+        ->execute(
+            "return document.readyState === 'complete' && "
+            "document.querySelector('#app') !== null && "
+            "document.querySelector('#app').children.length > 0;")
+        .get<bool>();
+  })) << "interface never mounted";
+  const Json page = driver_->execute(
+      "return { href: location.href, desktop: window.__QUORIL_DESKTOP__ === true,"
+      " frozen: Object.isFrozen(window.__QUORIL__), api: "
+      "(window.__QUORIL_SETTINGS__||{}).apiBaseUrl };");
+  EXPECT_EQ(page["href"].get<std::string>().rfind("quoril://app/", 0), 0u) << page.dump();
+  EXPECT_TRUE(page["desktop"].get<bool>());
+  EXPECT_TRUE(page["frozen"].get<bool>());
+  EXPECT_EQ(page["api"], "http://127.0.0.1:9");
+
+  // A history-mode route reloads into the interface, an unknown asset does not exist.
+  const Json fetched = driver_->execute_async(R"js(
+    const done = arguments[0];
+    Promise.all([fetch('/contact/friend'), fetch('/assets/nope.js')])
+      .then(([a, b]) => a.text().then((t) => done({ route: a.status, html: t.includes('<div id="app"'), missing: b.status })))
+      .catch((e) => done({ error: String(e) }));
+  )js");
+  EXPECT_EQ(fetched, Json({{"route", 200}, {"html", true}, {"missing", 404}}));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the first frame settle
+  const std::string png = driver_->screenshot_png();
+  std::ofstream(kWork / "main-window.png", std::ios::binary) << png;
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_GT(png.size(), 4000u) << "screenshot looks blank";
+}
+
+TEST_F(ShellE2E, GrantedCommandsAnswer) {
+  EXPECT_EQ(invoke("plugin:app|version"), Json({{"ok", "0.1.0"}}));
+  const Json greeting = invoke("greet", {{"name", "Ada"}});
+  ASSERT_TRUE(greeting.contains("ok")) << greeting.dump();
+  EXPECT_NE(greeting["ok"].get<std::string>().find("Ada"), std::string::npos);
+  EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
+}
+
+TEST_F(ShellE2E, RefusesWhatIsNotGranted) {
+  const std::pair<const char*, Json> refused[] = {
+      {"plugin:window|maximize", Json::object()},
+      {"plugin:window|unminimize", Json::object()},
+      {"plugin:app|default_window_icon", Json::object()},
+      {"no_such_command", Json::object()},
+      {"plugin:opener|open_url", {{"url", "file:///etc/passwd"}}},
+  };
+  for (const auto& [cmd, args] : refused) {
+    const Json r = invoke(cmd, args);
+    EXPECT_TRUE(r.contains("err") && !r.contains("ok")) << cmd << " -> " << r.dump();
+  }
+  EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
+}
+
+TEST_F(ShellE2E, PageCanCancelTheCloseRequest) {
+  const Json r = driver_->execute_async(R"js(
+    const done = arguments[0];
+    let seen = 0;
+    window.__QUORIL__.listen('close-requested', (e) => { seen += 1; e.preventDefault(); })
+      .then((unlisten) => window.__QUORIL__.invoke('plugin:window|close').then(() => {
+        setTimeout(() => { unlisten(); done(seen); }, 300);
+      }))
+      .catch((e) => done(String(e)));
+  )js");
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", true}}));
+}
+
+TEST_F(ShellE2E, SecondLaunchShowsTheHiddenWindow) {
+  ASSERT_EQ(invoke("plugin:window|hide"), Json({{"ok", nullptr}}));
+  ASSERT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", false}}));
+
+  pid_t pid = -1;
+  char* argv[] = {const_cast<char*>(QUORIL_SHELL_BIN), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "second launch status " << status;
+
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_visible") == Json({{"ok", true}});
+  }));
+}
+
+TEST_F(ShellE2E, AppQuitEndsTheProcessWithStatusZero) {
+  try {
+    driver_->execute("window.__QUORIL__.invoke('app_quit'); return true;");
+  } catch (const std::exception&) {
+    // The page may vanish before the driver hears back.
+  }
+  EXPECT_TRUE(eventually(
+      [] { return fs::exists(kWork / "status") && !read_file(kWork / "status").empty(); }));
+  EXPECT_EQ(read_file(kWork / "status"), "0");
+}
+
+}  // namespace
+}  // namespace quoril::test
