@@ -30,6 +30,24 @@ function firstFilled(...values: unknown[]): string {
   return ''
 }
 
+/** The account fields carried by the reply of /api/v1/user/setting; absent ones read as empty. */
+function profileFromSetting(reply: UserSettingReply): Partial<UserState> {
+  const info: Partial<UserSettingReply['user_info']> = reply.user_info ?? {}
+  const setting = reply.setting ?? {}
+  return {
+    nickname: info.nickname ?? '',
+    uid: info.uid ?? 0,
+    avatar: info.avatar ?? '',
+    gender: info.gender ?? 0,
+    motto: info.motto ?? '',
+    mobile: info.mobile ?? '',
+    email: info.email ?? '',
+    isQiye: Boolean(info.is_qiye),
+    themeBagImg: firstFilled(setting.theme_bag_img, setting.themeBagImg),
+    cardBagImg: firstFilled(setting.card_bag_img, setting.cardBagImg),
+  }
+}
+
 export const useUserStore = defineStore('user', {
   persist: true,
   state: (): UserState => ({
@@ -61,25 +79,8 @@ export const useUserStore = defineStore('user', {
     async loadUserSetting() {
       const [err, reply] = await callApi(fetchUserSetting, {})
       if (err) return
-      this.applyUserSetting(reply)
+      this.$patch(profileFromSetting(reply))
       storage.set('user_info', reply)
-    },
-
-    applyUserSetting(reply: UserSettingReply) {
-      const info = reply.user_info
-      const setting = reply.setting ?? {}
-      this.$patch({
-        nickname: info.nickname,
-        uid: info.uid,
-        avatar: info.avatar,
-        gender: info.gender,
-        motto: info.motto,
-        mobile: info.mobile ?? '',
-        email: info.email ?? '',
-        isQiye: Boolean(info.is_qiye),
-        themeBagImg: firstFilled(setting.theme_bag_img, setting.themeBagImg),
-        cardBagImg: firstFilled(setting.card_bag_img, setting.cardBagImg),
-      })
     },
 
     async loadFriendApplyNum() {
