@@ -287,6 +287,11 @@ TEST(ServiceLifecycle, ProductionCodesStayOffTheWireAndAccountsSurviveARestart) 
                                {"sms_code", code}});
   ASSERT_EQ(registered.status, 200) << registered.body;
 
+  for (const char* secret : {"rsa_private.pem", "token_secret"}) {
+    EXPECT_EQ(std::filesystem::status(prod.data_dir() / "keys" / secret).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << secret;
+  }
   EXPECT_EQ(prod.stop(), 0);
   prod.start();
   EXPECT_EQ(fetch_settings(prod.port())["rsaPublicKey"], pem) << "keys are kept, not regenerated";

@@ -1,5 +1,6 @@
 #include "accounts.hpp"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "client.hpp"
@@ -18,13 +19,19 @@ nlohmann::json fetch_settings(std::uint16_t port) {
 }
 
 std::string encrypted_password(std::uint16_t port, const std::string& password) {
+  static std::mutex mutex;
   static std::string pem;
   static std::uint16_t pem_port = 0;
-  if (pem_port != port) {
-    pem = fetch_settings(port).at("rsaPublicKey").get<std::string>();
-    pem_port = port;
+  std::string key;
+  {
+    std::lock_guard lock(mutex);
+    if (pem_port != port) {
+      pem = fetch_settings(port).at("rsaPublicKey").get<std::string>();
+      pem_port = port;
+    }
+    key = pem;
   }
-  return encrypt_password(pem, password);
+  return encrypt_password(key, password);
 }
 
 std::string register_account(std::uint16_t port, const std::string& mobile,
