@@ -27,5 +27,8 @@ export default defineConfig({
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     restoreMocks: true,
     unstubGlobals: true,
+    // The first test that routes to a view pays for transforming the component toolkit, which
+    // takes seconds on a busy two-core machine.
+    testTimeout: 20_000,
   },
 })
