@@ -49,6 +49,7 @@ class RouterTest : public ::testing::Test {
     events_.attach(sink_);
     install_event_commands(router_, events_);
     install_own_commands(router_, process_);
+    install_path_commands(router_, {{"Resource", "/opt/quoril/resources"}});
   }
 
   Result<Json> call(const char* command, Json args = Json::object(), const char* window = "main") {
@@ -137,6 +138,23 @@ TEST_F(RouterTest, EventsReachThePageOnlyWhileListened) {
   events_.listen(std::string(kCloseRequestedEvent));
   events_.clear();  // a new page starts without listeners
   EXPECT_FALSE(events_.has_listeners(kCloseRequestedEvent));
+}
+
+TEST_F(RouterTest, PathFacilityResolvesTheResourceDirectory) {
+  EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", "Resource"}}).value(),
+            "/opt/quoril/resources");
+  EXPECT_EQ(call("plugin:path|resolve_directory",
+                 {{"directory", "Resource"}, {"path", "icons/32x32.png"}})
+                .value(),
+            "/opt/quoril/resources/icons/32x32.png");
+  EXPECT_FALSE(call("plugin:path|resolve_directory", {{"directory", "Nowhere"}}).ok());
+  EXPECT_EQ(
+      call("plugin:path|join", {{"paths", {"/opt/quoril/resources", "icons", "icon.png"}}}).value(),
+      "/opt/quoril/resources/icons/icon.png");
+  EXPECT_FALSE(call("plugin:path|join", {{"paths", {"a", 1}}}).ok());
+  EXPECT_EQ(call("plugin:path|extname", {{"path", "icons/icon.ico"}}).value(), "ico");
+  EXPECT_FALSE(call("plugin:path|extname", {{"path", "icons/README"}}).ok());
+  EXPECT_EQ(call("plugin:path|normalize", {{"path", "/a/./b/../c"}}).value(), "/a/c");
 }
 
 }  // namespace

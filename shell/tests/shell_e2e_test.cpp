@@ -134,6 +134,28 @@ TEST_F(ShellE2E, RefusesWhatIsNotGranted) {
   EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
 }
 
+TEST_F(ShellE2E, TrayIsBuiltFromTheBundledIcon) {
+  const Json r = driver_->execute_async(R"js(
+    const done = arguments[0];
+    const q = window.__QUORIL__;
+    (async () => {
+      const path = await q.invoke('plugin:path|resolve_directory', { directory: 'Resource', path: 'icons/32x32.png' });
+      const icon = await q.invoke('plugin:image|from_path', { path });
+      const size = await q.invoke('plugin:image|size', { rid: icon });
+      const menu = await q.invoke('plugin:menu|new', { items: [{ id: 'show_main', text: '打开主界面' }, { id: 'quit_app', text: '退出' }] });
+      const tray = await q.invoke('plugin:tray|new', { id: 'quoril-im-tray', icon, menu, tooltip: 'Quoril IM' });
+      const again = await q.invoke('plugin:tray|new', { id: 'quoril-im-tray', icon, menu });
+      const found = await q.invoke('plugin:tray|get_by_id', { id: 'quoril-im-tray' });
+      const missing = await q.invoke('plugin:image|from_path', { path: '/etc/passwd' }).then(() => 'loaded', (e) => 'refused');
+      return { size, id: tray.id, replaced: found === again.rid && found !== tray.rid, missing };
+    })().then(done, (e) => done({ error: String(e) }));
+  )js");
+  EXPECT_EQ(r, Json({{"size", {{"width", 32}, {"height", 32}}},
+                     {"id", "quoril-im-tray"},
+                     {"replaced", true},
+                     {"missing", "refused"}}));
+}
+
 TEST_F(ShellE2E, PageCanCancelTheCloseRequest) {
   const Json r = driver_->execute_async(R"js(
     const done = arguments[0];

@@ -18,6 +18,7 @@
 #include "plugins/plugins.h"
 #include "scheme_handler.h"
 #include "stack_thread.h"
+#include "tray.h"
 #include "url_pattern.h"
 #include "web_window.h"
 
@@ -47,6 +48,8 @@ class App {
       p.install(router_, context_.config);
     install_app_commands(router_, context_.config);
     install_event_commands(router_, events_);
+    install_path_commands(router_, standard_dirs());
+    tray_.install(router_);
     own_commands(router_);
   }
 
@@ -126,6 +129,23 @@ class App {
     window_->load(options_.dev_url.empty() ? origin_ + "/" + page : options_.dev_url);
   }
 
+  // Icons and other bundled files sit in "resources" beside the executable.
+  static StandardDirs standard_dirs() {
+    GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
+    GCharPtr exe_dir(g_path_get_dirname(exe ? exe.get() : "."));
+    const auto in = [](const char* base) {
+      GCharPtr dir(g_build_filename(base, "QuorilIM", nullptr));
+      return std::string(dir.get());
+    };
+    GCharPtr resources(g_build_filename(exe_dir.get(), "resources", nullptr));
+    return {{"Resource", resources.get()},
+            {"AppData", in(g_get_user_data_dir())},
+            {"AppConfig", in(g_get_user_config_dir())},
+            {"AppCache", in(g_get_user_cache_dir())},
+            {"Home", g_get_home_dir()},
+            {"Temp", g_get_tmp_dir()}};
+  }
+
   static WebKitWebContext* make_web_context() {
     GCharPtr data(g_build_filename(g_get_user_data_dir(), "QuorilIM", nullptr));
     GCharPtr cache(g_build_filename(g_get_user_cache_dir(), "QuorilIM", nullptr));
@@ -155,6 +175,7 @@ class App {
   std::string origin_;
   Desktop& desktop_;
   EventHub events_;
+  TrayFacility tray_{events_};
   // Declared in dependency order: the window goes first, the GTK application last.
   GObjectPtr<GtkApplication> app_;
   GObjectPtr<WebKitWebContext> web_context_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app_config.h"
@@ -25,6 +26,10 @@ Plugin updater_plugin();
 void install_app_commands(CommandRouter& router, const AppConfig& config);
 void install_event_commands(CommandRouter& router, EventHub& events);
 void install_window_commands(CommandRouter& router, NativeWindow& window);
+
+// Named base directories ("Resource", "AppData", "AppConfig", "AppCache", "Home", "Temp").
+using StandardDirs = std::map<std::string, std::string, std::less<>>;
+void install_path_commands(CommandRouter& router, const StandardDirs& dirs);
 
 // The program's own commands: app_quit and greet.
 void install_own_commands(CommandRouter& router, ProcessControl& process);

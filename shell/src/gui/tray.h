@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command_router.h"
+#include "event_hub.h"
+#include "gobject_ptr.h"
+
+typedef struct _AppIndicator AppIndicator;
+
+namespace quoril {
+
+// Event raised when the user picks an item of a menu the page built; payload {"id": item id}.
+inline constexpr std::string_view kMenuItemClickEvent = "menu-item-click";
+
+// Images, menus and tray icons the page creates, addressed by resource ids it holds and
+// releases. The tray goes to the desktop's status-notifier host (AppIndicator), which opens
+// the menu on click; the window is brought back through the menu.
+class TrayFacility {
+ public:
+  explicit TrayFacility(EventHub& events) : events_(&events) {}
+  TrayFacility(const TrayFacility&) = delete;
+  TrayFacility& operator=(const TrayFacility&) = delete;
+
+  void install(CommandRouter& router);
+
+ private:
+  struct Image {
+    std::string path;
+    int width;
+    int height;
+  };
+  struct Menu {
+    GObjectPtr<GtkMenu> widget;
+  };
+  struct Tray {
+    std::string id;
+    GObjectPtr<AppIndicator> indicator;
+  };
+  using Resource = std::variant<Image, Menu, Tray>;
+
+  Result<Json> image_from_path(const Json& args);
+  Result<Json> image_size(const Json& args);
+  Result<Json> menu_new(const Json& args);
+  Result<Json> tray_new(const Json& args);
+  Result<Json> tray_update(const char* op, const Json& args);
+  Result<Json> close(const Json& args);
+
+  template <typename T>
+  T* find(const Json& args, const char* key);
+  int add(Resource r);
+  int tray_rid(std::string_view id) const;
+  static void on_item(GtkWidget* item, gpointer self);
+
+  EventHub* events_;
+  int next_rid_ = 1;
+  std::map<int, Resource> resources_;
+};
+
+}  // namespace quoril
