@@ -58,3 +58,26 @@ test('a rejected token opens the expired sign-in prompt once and leads to sign-i
   await expect(page).toHaveURL(/\/auth\/login/)
   await expect(page.getByRole('heading', { name: '快捷登录' })).toBeVisible()
 })
+
+test('signing out clears the account and ends on the sign-in page', async ({ page }) => {
+  await storeToken(page, await signInToken(service.baseUrl))
+  await page.goto(`${service.baseUrl}/message`)
+  await expect
+    .poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('user') ?? '{}').nickname))
+    .toBe('李明')
+
+  await page.getByRole('button', { name: '更多' }).click()
+  await page.getByRole('button', { name: '退出登录' }).click()
+  const confirm = page.getByRole('dialog').filter({ hasText: '确定退出当前账号吗？' })
+  await confirm.getByRole('button', { name: '退出' }).click()
+
+  await expect(page).toHaveURL(/\/auth\/login\?redirect=/)
+  const left = await page.evaluate(() => ({
+    token: localStorage.getItem('IM_AUTH_TOKEN'),
+    info: localStorage.getItem('IM_USER_INFO'),
+    user: JSON.parse(localStorage.getItem('user') ?? '{}'),
+  }))
+  expect(left.token).toBeNull()
+  expect(left.info).toBeNull()
+  expect(left.user).toMatchObject({ uid: 0, nickname: '', online: false })
+})
