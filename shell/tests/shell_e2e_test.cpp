@@ -132,6 +132,27 @@ TEST_F(ShellE2E, RefusesWhatIsNotGranted) {
     EXPECT_TRUE(r.contains("err") && !r.contains("ok")) << cmd << " -> " << r.dump();
   }
   EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
+
+  // Posting to the handler without the bridge's token (as a foreign frame would) is refused.
+  const Json forged = driver_->execute_async(R"js(
+    const done = arguments[0];
+    window.webkit.messageHandlers.quoril.postMessage({ token: 'guess', cmd: 'plugin:app|version', args: {} })
+      .then((v) => done('answered ' + v), (e) => done('refused'));
+  )js");
+  EXPECT_EQ(forged, "refused");
+}
+
+TEST_F(ShellE2E, NeverLeavesTheAppOrigin) {
+  const Json opened = driver_->execute("return window.open('https://example.com/') === null;");
+  EXPECT_TRUE(opened.get<bool>());
+  try {
+    driver_->execute("location.href = 'https://example.com/'; return true;");
+  } catch (const std::exception&) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const Json href = driver_->execute("return location.href;");
+  EXPECT_EQ(href.get<std::string>().rfind("quoril://app/", 0), 0u) << href;
+  EXPECT_EQ(invoke("plugin:app|version"), Json({{"ok", "0.1.0"}}));
 }
 
 TEST_F(ShellE2E, TrayIsBuiltFromTheBundledIcon) {

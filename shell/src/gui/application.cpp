@@ -124,6 +124,17 @@ class App {
                                     std::move(hooks));
     bridge_->attach(window_->view());
     install_window_commands(router_, *window_);
+    router_.add("plugin:webview|internal_toggle_devtools", sync_handler([this](const Call&) {
+#ifdef NDEBUG
+                  return Result<Json>(Error{"developer tools are off in release builds"});
+#else
+                  WebKitWebInspector* inspector = webkit_web_view_get_inspector(window_->view());
+                  webkit_web_inspector_get_web_view(inspector) != nullptr
+                      ? webkit_web_inspector_close(inspector)
+                      : webkit_web_inspector_show(inspector);
+                  return Result<Json>(Json(nullptr));
+#endif
+                }));
     // The start page is served at the root so the interface's router starts on its home route.
     const std::string page = config->url == "index.html" ? "" : config->url;
     window_->load(options_.dev_url.empty() ? origin_ + "/" + page : options_.dev_url);
