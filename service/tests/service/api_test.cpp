@@ -13,9 +13,10 @@ namespace {
 
 constexpr const char* kDemoMobile = "13800000001";
 
+SharedService& shared = share_service(test_args());
+
 ServiceProcess& service() {
-  static ServiceProcess instance(test_args());
-  return instance;
+  return shared.process();
 }
 
 std::uint16_t port() {

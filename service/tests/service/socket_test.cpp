@@ -11,9 +11,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 // Short resend interval so redelivery is observable without long waits.
+SharedService& shared = share_service(test_args({"--ack-retry-ms", "150", "--ack-retry-max", "2"}));
+
 ServiceProcess& service() {
-  static ServiceProcess instance(test_args({"--ack-retry-ms", "150", "--ack-retry-max", "2"}));
-  return instance;
+  return shared.process();
 }
 
 struct Signed {
@@ -132,6 +133,7 @@ TEST(SocketLiveness, SilentSocketIsPingedThenClosedWhileAnAnsweringOneStays) {
   }
   EXPECT_EQ(silent->wait_closed(2s), 1001);
   EXPECT_FALSE(answering->is_closed());
+  EXPECT_EQ(quick.stop(), 0);
 }
 
 TEST(SocketLiveness, ShutdownClosesSocketsSoClientsReconnect) {

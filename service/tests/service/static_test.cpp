@@ -18,13 +18,14 @@ class StaticTest : public ::testing::Test {
     fs::create_directories(ui_ / "assets");
     std::ofstream(ui_ / "index.html") << "<!doctype html><title>Quoril IM</title>";
     std::ofstream(ui_ / "assets" / "app.js") << "console.log(1)";
-    service_ =
-        new ServiceProcess(test_args({"--ui", ui_.string(), "--public-url", "http://im.test:1/"}));
+    service_ = std::make_unique<ServiceProcess>(
+        test_args({"--ui", ui_.string(), "--public-url", "http://im.test:1/"}));
     fs::create_directories(service_->data_dir() / "downloads" / "linux-x86_64");
     std::ofstream(service_->data_dir() / "downloads" / "linux-x86_64" / "latest.json") << "{}";
   }
   static void TearDownTestSuite() {
-    delete service_;
+    EXPECT_EQ(service_->stop(), 0);
+    service_.reset();
     fs::remove_all(ui_);
   }
   static HttpReply get(const std::string& target) {
@@ -32,7 +33,7 @@ class StaticTest : public ::testing::Test {
   }
 
   static inline fs::path ui_;
-  static inline ServiceProcess* service_ = nullptr;
+  static inline std::unique_ptr<ServiceProcess> service_;
 };
 
 TEST_F(StaticTest, SettingsScriptPointsClientsAtThisService) {

@@ -17,6 +17,11 @@ std::vector<std::string> test_args(std::vector<std::string> more) {
   return args;
 }
 
+SharedService& share_service(std::vector<std::string> args) {
+  return *static_cast<SharedService*>(
+      ::testing::AddGlobalTestEnvironment(new SharedService(std::move(args))));
+}
+
 ServiceProcess::ServiceProcess(std::vector<std::string> extra_args, fs::path data_dir)
     : args_(std::move(extra_args)), data_dir_(std::move(data_dir)) {
   if (data_dir_.empty()) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +48,26 @@ class ServiceProcess {
   std::condition_variable changed_;
   std::vector<std::string> lines_;
 };
+
+// The instance a whole test binary shares. Stopping it is part of the run, so a crash or a
+// sanitizer report at exit fails the tests instead of passing unnoticed.
+class SharedService : public ::testing::Environment {
+ public:
+  explicit SharedService(std::vector<std::string> args) : args_(std::move(args)) {}
+  void SetUp() override { process_ = std::make_unique<ServiceProcess>(args_); }
+  void TearDown() override {
+    EXPECT_EQ(process_->stop(), 0) << "the service did not exit cleanly";
+    process_.reset();
+  }
+  ServiceProcess& process() { return *process_; }
+
+ private:
+  std::vector<std::string> args_;
+  std::unique_ptr<ServiceProcess> process_;
+};
+
+// Registers the shared instance of a test binary with these arguments.
+SharedService& share_service(std::vector<std::string> args);
 
 // Arguments every test instance uses: cheap password hashing, demo data, a known password.
 inline constexpr const char* kDemoPassword = "demo-pass-1";
