@@ -105,6 +105,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     if (ec)
       return finish();
     liveness_.on_receive(Clock::now());
+    arm_timer();
     if (ws_.got_text()) {
       auto text = beast::buffers_to_string(buffer_.data());
       buffer_.consume(buffer_.size());
@@ -177,7 +178,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     auto deadline = liveness_.next_deadline();
     if (auto due = acks_.next_due(); due && *due < deadline)
       deadline = *due;
-    if (armed_ && deadline == armed_for_)
+    // A timer due earlier just wakes up, finds nothing to do and re-arms; only an earlier
+    // deadline needs the pending wait replaced.
+    if (armed_ && deadline >= armed_for_)
       return;
     armed_ = true;
     armed_for_ = deadline;

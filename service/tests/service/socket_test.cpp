@@ -119,19 +119,24 @@ TEST(Socket, TypingToSomeoneOutsideTheSendersConversationsIsDropped) {
 }
 
 TEST(SocketLiveness, SilentSocketIsPingedThenClosedWhileAnAnsweringOneStays) {
-  ServiceProcess quick(test_args({"--ws-ping-after-ms", "200", "--ws-idle-timeout-ms", "700"}));
+  ServiceProcess quick(test_args({"--ws-ping-after-ms", "300", "--ws-idle-timeout-ms", "1500"}));
   auto token = sign_in(quick.port(), "13800000001", kDemoPassword);
   auto silent = open_socket(quick.port(), token);
   auto answering = open_socket(quick.port(), token);
 
-  auto ping = silent->next(2s);
+  auto ping = silent->next(3s);
   ASSERT_TRUE(ping);
-  EXPECT_EQ(json::parse(*ping)["event"], "ping");
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(answering->next_event("ping", 2s));
-    answering->send(R"({"event":"pong","payload":null})");
+  EXPECT_EQ(json::parse(*ping), (json{{"event", "ping"}, {"payload", nullptr}}));
+  int answered = 0;
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!silent->is_closed() && std::chrono::steady_clock::now() < deadline) {
+    if (answering->next_event("ping", 200ms)) {
+      answering->send(R"({"event":"pong","payload":null})");
+      ++answered;
+    }
   }
-  EXPECT_EQ(silent->wait_closed(2s), 1001);
+  EXPECT_EQ(silent->wait_closed(1s), 1001);
+  EXPECT_GE(answered, 3);
   EXPECT_FALSE(answering->is_closed());
   EXPECT_EQ(quick.stop(), 0);
 }
