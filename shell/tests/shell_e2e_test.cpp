@@ -55,6 +55,7 @@ class ShellE2E : public ::testing::Test {
     setenv("XDG_DATA_HOME", (kWork / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (kWork / "cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (kWork / "config").c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to start in the test session
     std::ofstream(kWork / "settings.js")
         << "window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9' };\n";
     setenv("QUORIL_SETTINGS_JS", (kWork / "settings.js").c_str(), 1);

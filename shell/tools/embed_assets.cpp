@@ -88,9 +88,11 @@ int main(int argc, char** argv) {
       std::cerr << "embed_assets: cannot read or compress " << f << "\n";
       return 1;
     }
-    items.push_back(
-        {"/" + fs::relative(f, dist).generic_string(), static_cast<std::uint32_t>(blob.size()),
-         static_cast<std::uint32_t>(packed.size()), static_cast<std::uint32_t>(raw.size())});
+    std::string url_path = fs::relative(f, dist).generic_string();
+    url_path.insert(url_path.begin(), '/');
+    items.push_back({std::move(url_path), static_cast<std::uint32_t>(blob.size()),
+                     static_cast<std::uint32_t>(packed.size()),
+                     static_cast<std::uint32_t>(raw.size())});
     blob += packed;
   }
   std::sort(items.begin(), items.end(),

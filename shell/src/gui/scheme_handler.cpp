@@ -51,13 +51,15 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
     respond(request, 404, "text/plain", "not found: " + std::string(path));
     return;
   }
-  auto asset = assets.load(*entry);
-  if (!asset) {
-    GErrorPtr err(g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", asset.error().message.c_str()));
+  auto loaded = assets.load(*entry);
+  if (!loaded) {
+    GErrorPtr err(
+        g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", loaded.error().message.c_str()));
     webkit_uri_scheme_request_finish_error(request, err.get());
     return;
   }
-  respond(request, 200, asset.value().content_type, std::move(asset.value().body));
+  Asset asset = std::move(loaded).value();
+  respond(request, 200, asset.content_type, std::move(asset.body));
 }
 
 }  // namespace
