@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up and memory baseline: the shell against Chromium in --app mode showing the same
 # built interface, in one run. Prints time to first paint, summed PSS after 10 s idle and
-# the shell executable's size, with the ratios. A baseline to watch, not a pass/fail test.
+# the shell executable's size, with the ratios. The shell runs twice: as shipped, and with
+# WebKit's GPU compositing off to match Chromium's --disable-gpu. A baseline, not a test.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -18,25 +19,25 @@ DIST="${QUORIL_UI_DIST:-$ROOT/ui/dist}"
 IDLE_SECONDS="${BENCH_IDLE_SECONDS:-10}"
 [[ -x "$SHELL_BIN" ]] || { echo "bench: build the shell first (cmake --build --preset release)" >&2; exit 1; }
 [[ -f "$DIST/index.html" ]] || { echo "bench: build the interface first (cd ui && npm run build)" >&2; exit 1; }
-command -v import >/dev/null || { echo "bench: needs ImageMagick's import" >&2; exit 1; }
 
 # Each measurement gets its own 800x600 X server so the window is the whole screen.
 if [[ "${1:-}" != "--measure" ]]; then
   results=""
-  for target in shell chromium; do
+  for target in shell shell-nogpu chromium; do
     results+="$(xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- \
       env QUORIL_SHELL_BIN="$SHELL_BIN" QUORIL_UI_DIST="$DIST" "$0" --measure "$target" 2>/dev/null)"$'\n'
   done
   python3 - "$results" "$(stat -c %s "$SHELL_BIN")" "$SHELL_BIN" <<'PY'
 import sys
 rows = {f[0]: (int(f[1]), int(f[2])) for f in (l.split() for l in sys.argv[1].splitlines()) if len(f) == 3}
-if set(rows) != {"shell", "chromium"}:
+if set(rows) != {"shell", "shell-nogpu", "chromium"}:
     sys.exit("bench: a measurement failed: %r" % sys.argv[1])
-(s_ms, s_kb), (c_ms, c_kb) = rows["shell"], rows["chromium"]
-print("%-10s%14s%18s" % ("", "first paint", "PSS after idle"))
-print("%-10s%11d ms%15.1f MB" % ("shell", s_ms, s_kb / 1024))
-print("%-10s%11d ms%15.1f MB" % ("chromium", c_ms, c_kb / 1024))
-print("%-10s%14.2f%18.2f   (shell / chromium)" % ("ratio", s_ms / c_ms, s_kb / c_kb))
+c_ms, c_kb = rows["chromium"]
+print("%-13s%14s%18s%16s" % ("", "first paint", "PSS after idle", "ratio (÷chr.)"))
+for name in ("shell", "shell-nogpu", "chromium"):
+    ms, kb = rows[name]
+    print("%-13s%11d ms%15.1f MB%9.2f /%5.2f" % (name, ms, kb / 1024, ms / c_ms, kb / c_kb))
+print("shell-nogpu: WEBKIT_DISABLE_COMPOSITING_MODE=1, the match of chromium --disable-gpu")
 print("shell executable: %.1f MB (%s)" % (int(sys.argv[2]) / 1048576, sys.argv[3]))
 PY
   exit 0
@@ -52,14 +53,44 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Any contrast below the top 60 px (where Chromium draws its own frame) is the interface's
-# first content, even if only its loading indicator; a blank or cleared window has none.
-# Resolution is one capture, about half a second here.
-painted() {
-  local sd
-  sd="$(import -silent -window root png:- 2>/dev/null |
-        convert - -crop 800x520+0+60 -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null || echo 0)"
-  python3 -c "import sys; sys.exit(0 if float('$sd') > 0.05 else 1)"
+# Waits for the interface's first content and prints the milliseconds since $1 (epoch ms).
+# Any contrast below the top 60 px (where Chromium draws its own frame) counts, even only the
+# loading indicator; a blank or cleared window has none. Reads the screen through Xlib
+# directly so each look costs a few milliseconds, not a process start.
+first_paint_ms() {
+  python3 - "$1" <<'PY'
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+class XImage(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_int) for n in ("width", "height", "xoffset", "format")] + \
+        [("data", ctypes.POINTER(ctypes.c_ubyte))] + \
+        [(n, ctypes.c_int) for n in ("byte_order", "bitmap_unit", "bitmap_bit_order",
+                                     "bitmap_pad", "depth", "bytes_per_line", "bits_per_pixel")]
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+    [ctypes.c_uint] * 2 + [ctypes.c_ulong, ctypes.c_int]
+x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+start = int(sys.argv[1]) / 1000
+def contrast():
+    ptr = x.XGetImage(display, root, 0, 60, 800, 520, 0xFFFFFF, 2)  # ZPixmap
+    img = ptr.contents
+    greens = [img.data[y * img.bytes_per_line + xx * 4 + 1]
+              for y in range(0, img.height, 4) for xx in range(0, img.width, 4)]
+    x.XDestroyImage(ptr)
+    return max(greens) - min(greens)
+while time.time() - start < 60:
+    if contrast() > 12:
+        print(round((time.time() - start) * 1000))
+        sys.exit(0)
+    time.sleep(0.02)
+sys.exit("bench: the interface never painted")
+PY
 }
 
 now_ms() { date +%s%3N; }
@@ -93,7 +124,10 @@ PY
 }
 
 start="$(now_ms)"
-if [[ "$target" == "shell" ]]; then
+if [[ "$target" == shell* ]]; then
+  # WebKit composites through GL by default; without a GPU (like Chromium's --disable-gpu
+  # below) it is told to paint in software.
+  [[ "$target" == "shell-nogpu" ]] && export WEBKIT_DISABLE_COMPOSITING_MODE=1
   XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
     "$QUORIL_SHELL_BIN" &
   pids+=($!)
@@ -122,10 +156,6 @@ PY
 fi
 app_pid="${pids[-1]}"
 
-until painted; do
-  (( $(now_ms) - start < 60000 )) || { echo "bench: $target never painted" >&2; exit 1; }
-  sleep 0.02
-done
-first_paint=$(( $(now_ms) - start ))
+first_paint="$(first_paint_ms "$start")"
 sleep "$IDLE_SECONDS"
 echo "$target $first_paint $(tree_pss_kb "$app_pid")"
