@@ -7,6 +7,7 @@ import { focus } from './core/directives/focus'
 import { loading } from './core/directives/loading'
 import { persistPlugin } from './core/persist-plugin'
 import { createAppRouter } from './core/router'
+import { startSocketClient } from './realtime/socket-client'
 import './core/styles/palette.css'
 import './core/styles/base.css'
 
@@ -15,6 +16,7 @@ app.use(createAppRouter())
 const pinia = createPinia()
 pinia.use(persistPlugin)
 app.use(pinia)
+startSocketClient()
 app.component('ImAvatar', Avatar)
 app.directive('dropsize', dropsize)
 app.directive('focus', focus)

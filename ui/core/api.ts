@@ -2,10 +2,32 @@
 import type { ApiBody, ApiReply } from './api-types'
 import { http } from './http'
 
+/** `password` is the encrypted text, or false when it could not be encrypted. */
 export interface LoginRequest {
   mobile: string
-  password: string
-  platform: string
+  password: string | false
+  platform: 'web'
+}
+
+export interface RegisterRequest extends LoginRequest {
+  nickname: string
+  sms_code: string
+}
+
+export interface ForgetRequest {
+  mobile: string
+  password: string | false
+  sms_code: string
+}
+
+export interface SendSmsRequest {
+  mobile: string
+  channel: string
+}
+
+/** The service hands the code back only where no real SMS is sent (development). */
+export interface SendSmsReply {
+  sms_code?: string | number
 }
 
 export interface TokenReply {
@@ -32,9 +54,12 @@ export interface UnreadNumReply {
 }
 
 export const fetchAuthLogin = http.endpoint<LoginRequest, TokenReply>('/api/v1/auth/login', 'POST')
-export const fetchAuthRegister = http.endpoint<ApiBody, TokenReply>('/api/v1/auth/register', 'POST')
-export const fetchAuthForget = http.endpoint<ApiBody, ApiReply>('/api/v1/auth/forget', 'POST')
-export const fetchCommonSendSms = http.endpoint<{ mobile: string; channel: string }, ApiReply>(
+export const fetchAuthRegister = http.endpoint<RegisterRequest, TokenReply>(
+  '/api/v1/auth/register',
+  'POST',
+)
+export const fetchAuthForget = http.endpoint<ForgetRequest, ApiReply>('/api/v1/auth/forget', 'POST')
+export const fetchCommonSendSms = http.endpoint<SendSmsRequest, SendSmsReply>(
   '/api/v1/common/send-sms',
   'POST',
 )

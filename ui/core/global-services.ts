@@ -20,3 +20,8 @@ export function toastSuccess(text: string): void {
   if (window.$message) window.$message.success(text)
   else window.alert(text)
 }
+
+export function toastWarning(text: string): void {
+  if (window.$message) window.$message.warning(text)
+  else window.alert(text)
+}

@@ -10,6 +10,9 @@ import { isLoggedIn } from './auth-token'
 
 const EmptyPane = () => import('./EmptyPane.vue')
 
+/** The views a signed-out user works in. */
+export const AUTH_PATHS = ['/auth/login', '/auth/register', '/auth/forget']
+
 export const routes: RouteRecordRaw[] = [
   {
     path: '/',
@@ -125,20 +128,17 @@ export const routes: RouteRecordRaw[] = [
       {
         path: '/auth/login',
         meta: { auth: false },
-        component: () => import('./auth/AuthTitle.vue'),
-        props: { title: '快捷登录' },
+        component: () => import('./auth/LoginView.vue'),
       },
       {
         path: '/auth/register',
         meta: { auth: false },
-        component: () => import('./auth/AuthTitle.vue'),
-        props: { title: '账号注册' },
+        component: () => import('./auth/RegisterView.vue'),
       },
       {
         path: '/auth/forget',
         meta: { auth: false },
-        component: () => import('./auth/AuthTitle.vue'),
-        props: { title: '找回密码' },
+        component: () => import('./auth/ForgetView.vue'),
       },
     ],
   },

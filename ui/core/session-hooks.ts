@@ -1,14 +1,35 @@
 // Hooks that later parts of the client register on start-up, so that core modules need not
-// import them. The realtime client registers its disconnect here.
+// import them: the realtime client registers its connect and disconnect, the session list its
+// reload. Until something registers, each hook does nothing.
 
-type Disconnect = () => void | Promise<void>
+type Hook = () => void | Promise<void>
 
-let disconnectSocket: Disconnect = () => {}
+const hooks: Record<'connect' | 'disconnect' | 'reloadSessions', Hook> = {
+  connect: () => {},
+  disconnect: () => {},
+  reloadSessions: () => {},
+}
 
-export function registerSocketDisconnect(disconnect: Disconnect): void {
-  disconnectSocket = disconnect
+export function registerSocketConnect(connect: Hook): void {
+  hooks.connect = connect
+}
+
+export function registerSocketDisconnect(disconnect: Hook): void {
+  hooks.disconnect = disconnect
+}
+
+export function registerSessionListReload(reload: Hook): void {
+  hooks.reloadSessions = reload
+}
+
+export async function runSocketConnect(): Promise<void> {
+  await hooks.connect()
 }
 
 export async function runSocketDisconnect(): Promise<void> {
-  await disconnectSocket()
+  await hooks.disconnect()
+}
+
+export async function runSessionListReload(): Promise<void> {
+  await hooks.reloadSessions()
 }

@@ -1,9 +1,8 @@
 // Notices, when the user comes back to the window, that the sign-in was lost meanwhile.
 import type { Router } from 'vue-router'
 import { isLoggedIn } from './auth-token'
+import { AUTH_PATHS } from './router'
 import { useSettingsStore } from './settings-store'
-
-const AUTH_PATHS = ['/auth/login', '/auth/register', '/auth/forget']
 
 export function startVisibilityWatcher(router: Router): () => void {
   const settings = useSettingsStore()

@@ -1,0 +1,69 @@
+// The page's socket client: the connection bound to the stored token, the user store's online
+// flag, the session list and the connection-level events. Created once when the interface loads.
+import { getToken } from '@/core/auth-token'
+import { bus } from '@/core/event-bus'
+import { toastError } from '@/core/global-services'
+import {
+  registerSocketConnect,
+  registerSocketDisconnect,
+  runSessionListReload,
+} from '@/core/session-hooks'
+import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
+import { settings } from '@/core/settings'
+import { useUserStore } from '@/core/user-store'
+import { SocketConnection, type SocketConnectionDeps } from './socket-connection'
+
+export const SOCKET_PATH = '/wss/default.io'
+
+/** Same host and port as the service; a secure socket exactly when the service is https. */
+export function socketAddress(baseUrl: string, token: string): string {
+  const url = new URL(baseUrl)
+  const scheme = url.protocol === 'https:' ? 'wss:' : 'ws:'
+  return `${scheme}//${url.host}${SOCKET_PATH}?token=${encodeURIComponent(token)}`
+}
+
+function errorText(payload: unknown): string {
+  const body = (payload !== null && typeof payload === 'object' ? payload : {}) as Record<
+    string,
+    unknown
+  >
+  return `错误代码: ${String(body.error_code ?? '')} - ${String(body.error_message ?? '')}`
+}
+
+export function createSocketClient(deps: Partial<SocketConnectionDeps> = {}): SocketConnection {
+  const connection = new SocketConnection({
+    createSocket: (url) => new WebSocket(url),
+    address: () => {
+      const token = getToken()
+      return { url: socketAddress(settings.apiBaseUrl, token), token }
+    },
+    reload: () => window.location.reload(),
+    onOpen: () => {
+      useUserStore().updateSocketStatus(true)
+      void runSessionListReload()
+    },
+    onClose: () => useUserStore().updateSocketStatus(false),
+    ...deps,
+  })
+  connection.on('ping', () => connection.emit('pong', null))
+  connection.on('connect', () => {})
+  connection.on('event_error', (payload) => {
+    const text = errorText(payload)
+    console.error(text)
+    toastError(text)
+  })
+  return connection
+}
+
+let pageSocket: SocketConnection | undefined
+
+/** Creates the page's one client and hooks it into sign-in, sign-out and token refresh. */
+export function startSocketClient(): SocketConnection {
+  if (pageSocket) return pageSocket
+  const connection = createSocketClient()
+  registerSocketConnect(() => connection.connect())
+  registerSocketDisconnect(() => connection.disconnect())
+  bus.subscribe(TOKEN_REFRESHED_EVENT, () => connection.reconnectAfterTokenRefresh())
+  pageSocket = connection
+  return connection
+}
