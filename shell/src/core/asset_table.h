@@ -23,8 +23,6 @@ struct Asset {
   std::string body;
 };
 
-enum class Lookup { kFound, kNotFound };
-
 // Read-only view over the interface files compiled into the executable. Entries are sorted
 // by path (the generator guarantees it) so lookups are a binary search.
 class AssetTable {

@@ -53,8 +53,7 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   }
   auto loaded = assets.load(*entry);
   if (!loaded) {
-    GErrorPtr err(
-        g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", loaded.error().message.c_str()));
+    GErrorPtr err(g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", loaded.error().message.c_str()));
     webkit_uri_scheme_request_finish_error(request, err.get());
     return;
   }
