@@ -27,12 +27,12 @@ function freePort(): Promise<number> {
 
 export interface RunningService {
   baseUrl: string
+  /** Stops the process and starts it again on the same port and data. */
+  restart(): Promise<void>
   stop(): Promise<void>
 }
 
-export async function startService(extraArgs: string[] = []): Promise<RunningService> {
-  const port = await freePort()
-  const dataDir = mkdtempSync(path.join(tmpdir(), 'quoril-e2e-'))
+async function launch(port: number, dataDir: string, extraArgs: string[]): Promise<ChildProcess> {
   const child: ChildProcess = spawn(
     serviceBinary,
     [
@@ -56,12 +56,11 @@ export async function startService(extraArgs: string[] = []): Promise<RunningSer
   child.stdout?.on('data', (chunk) => (output += chunk))
   child.stderr?.on('data', (chunk) => (output += chunk))
 
-  const baseUrl = `http://127.0.0.1:${port}`
   const deadline = Date.now() + 20_000
   for (;;) {
     if (child.exitCode !== null) throw new Error(`service exited early:\n${output}`)
     try {
-      if ((await fetch(`${baseUrl}/settings.js`)).ok) break
+      if ((await fetch(`http://127.0.0.1:${port}/settings.js`)).ok) return child
     } catch {
       // not listening yet
     }
@@ -71,15 +70,27 @@ export async function startService(extraArgs: string[] = []): Promise<RunningSer
     }
     await new Promise((resolve) => setTimeout(resolve, 100))
   }
+}
 
+async function terminate(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return
+  const exited = new Promise((resolve) => child.once('exit', resolve))
+  child.kill('SIGTERM')
+  await exited
+}
+
+export async function startService(extraArgs: string[] = []): Promise<RunningService> {
+  const port = await freePort()
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'quoril-e2e-'))
+  let child = await launch(port, dataDir, extraArgs)
   return {
-    baseUrl,
+    baseUrl: `http://127.0.0.1:${port}`,
+    async restart() {
+      await terminate(child)
+      child = await launch(port, dataDir, extraArgs)
+    },
     async stop() {
-      if (child.exitCode === null) {
-        const exited = new Promise((resolve) => child.once('exit', resolve))
-        child.kill('SIGTERM')
-        await exited
-      }
+      await terminate(child)
       rmSync(dataDir, { recursive: true, force: true })
     },
   }

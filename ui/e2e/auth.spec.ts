@@ -1,0 +1,115 @@
+import { expect, test, type Page } from '@playwright/test'
+import {
+  DEMO_MOBILE,
+  DEMO_PASSWORD,
+  serviceAvailable,
+  serviceBinary,
+  startService,
+  type RunningService,
+} from './reference-service'
+
+test.skip(!serviceAvailable, `reference service not built (${serviceBinary}); build it first`)
+
+let service: RunningService
+
+test.beforeAll(async () => {
+  service = await startService()
+})
+test.afterAll(async () => {
+  await service?.stop()
+})
+
+const status = (page: Page) => page.locator('.menu-rail__status')
+const toast = (page: Page, text: string) => page.locator('.n-message').filter({ hasText: text })
+
+async function signIn(page: Page, mobile: string, password: string) {
+  await page.getByPlaceholder('请输入手机号').fill(mobile)
+  await page.getByPlaceholder('请输入密码').fill(password)
+  await page.getByPlaceholder('请输入密码').press('Enter')
+}
+
+test('register with the filled-in code, sign out, sign in again into the requested page', async ({
+  page,
+}) => {
+  await page.goto(`${service.baseUrl}/auth/register`)
+  await page.getByRole('button', { name: '立即注册' }).click()
+  await expect(page.locator('.auth-form--shake')).toHaveCount(1)
+  await expect(page.locator('.auth-feedback-slot').filter({ hasText: '请输入昵称' })).toBeVisible()
+
+  await page.getByPlaceholder('请输入手机号').fill('1391234567')
+  await page.getByRole('button', { name: '发送验证码' }).click()
+  await expect(toast(page, '请正确填写手机号')).toBeVisible()
+  await expect(page.locator('.auth-feedback-slot')).toContainText(['手机号格式不正确'])
+
+  await page.getByPlaceholder('请输入手机号').fill('13912345678')
+  await page.getByRole('button', { name: '发送验证码' }).click()
+  await expect(toast(page, '已开启验证码自动填充')).toBeVisible()
+  await expect(page.getByPlaceholder('验证码')).toHaveValue(/^\d{4,6}$/)
+  await expect(page.getByRole('button', { name: /发送验证码\(\d+s\)/ })).toBeDisabled()
+
+  await page.getByPlaceholder('设置昵称').fill('小王')
+  await page.getByPlaceholder('设置密码').fill('secret-123')
+  await page.getByPlaceholder('设置密码').press('Enter')
+
+  await expect(page).toHaveURL(/\/message$/)
+  await expect(toast(page, '注册成功，即将进入系统')).toBeVisible()
+  await expect(status(page)).toHaveText('在线')
+  await expect(status(page)).toHaveCSS('color', 'rgb(101, 196, 104)')
+  const token = await page.evaluate(() => JSON.parse(localStorage.getItem('IM_AUTH_TOKEN')!))
+  expect(token.expire).toBeGreaterThan(Date.now() + 3600_000)
+
+  await page.getByRole('button', { name: '更多' }).click()
+  await page.getByRole('button', { name: '退出登录' }).click()
+  await page.getByRole('dialog').getByRole('button', { name: '退出' }).click()
+  await expect(page.getByRole('heading', { name: '快捷登录' })).toBeVisible()
+
+  await page.goto(`${service.baseUrl}/auth/login?redirect=/note`)
+  await signIn(page, '13912345678', 'secret-123')
+  await expect(page).toHaveURL(/\/note$/)
+  await expect(toast(page, '登录成功，即将进入系统')).toBeVisible()
+  await expect(status(page)).toHaveText('在线')
+})
+
+for (const redirect of ['https://example.com', '//example.com']) {
+  test(`a redirect to ${redirect} stays in the application`, async ({ page }) => {
+    await page.goto(`${service.baseUrl}/auth/login?redirect=${encodeURIComponent(redirect)}`)
+    await signIn(page, DEMO_MOBILE, DEMO_PASSWORD)
+    await expect(page).toHaveURL(`${service.baseUrl}/message`)
+  })
+}
+
+test('a wrong password shows the service message and keeps the form', async ({ page }) => {
+  await page.goto(`${service.baseUrl}/auth/login`)
+  await signIn(page, DEMO_MOBILE, 'not-the-password')
+  await expect(toast(page, '手机号或密码不正确')).toBeVisible()
+  await expect(page).toHaveURL(/\/auth\/login$/)
+  await expect(page.getByPlaceholder('请输入手机号')).toHaveValue(DEMO_MOBILE)
+  await expect(page.getByPlaceholder('请输入密码')).toHaveValue('not-the-password')
+  expect(await page.evaluate(() => localStorage.getItem('IM_AUTH_TOKEN'))).toBeNull()
+})
+
+test('the connection comes back by itself after the service restarts', async ({ page }) => {
+  await page.goto(`${service.baseUrl}/auth/login`)
+  await signIn(page, DEMO_MOBILE, DEMO_PASSWORD)
+  await expect(status(page)).toHaveText('在线')
+  await page.evaluate(() => ((window as unknown as { marker: number }).marker = 1))
+
+  await service.restart()
+  await expect(status(page)).toHaveText('连接中...')
+  await expect(status(page)).toHaveCSS('color', 'rgb(185, 181, 181)')
+  // The first wait after a lost connection is 1 s; a restart takes about as long.
+  await expect(status(page)).toHaveText('在线', { timeout: 15_000 })
+  expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(1)
+})
+
+test('a registration countdown keeps running across a reload', async ({ page }) => {
+  await page.clock.install()
+  await page.goto(`${service.baseUrl}/auth/register`)
+  await page.getByPlaceholder('请输入手机号').fill('13912340000')
+  await page.getByRole('button', { name: '发送验证码' }).click()
+  await expect(page.getByRole('button', { name: '发送验证码(60s)' })).toBeVisible()
+
+  await page.clock.fastForward(20_000)
+  await page.reload()
+  await expect(page.getByRole('button', { name: /发送验证码\((40|39)s\)/ })).toBeDisabled()
+})
