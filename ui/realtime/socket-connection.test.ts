@@ -135,6 +135,22 @@ describe('reconnection', () => {
     expect(sockets).toHaveLength(1)
   })
 
+  it('a socket that cannot even be created counts as a failed attempt', () => {
+    let refuse = true
+    const { connection } = setup({
+      createSocket: (url) => {
+        if (refuse) throw new SyntaxError('bad address')
+        const socket = new FakeSocket(url)
+        sockets.push(socket)
+        return socket
+      },
+    })
+    connection.connect()
+    refuse = false
+    vi.advanceTimersByTime(2000)
+    expect(sockets).toHaveLength(1)
+  })
+
   it('an attempt without a stored token reloads the page', () => {
     const { connection, events } = setup()
     connection.connect()

@@ -110,10 +110,19 @@ export class SocketConnection {
   /** Opens a connection unless one exists (a socket still connecting counts). */
   connect(): void {
     if (this.socket) return
-    const { url, token } = this.deps.address()
-    // Signed out meanwhile: the reloaded page lands on sign-in through the route guard.
-    if (token === '') this.deps.reload()
-    const socket = this.deps.createSocket(url)
+    let socket: SocketLike
+    try {
+      const { url, token } = this.deps.address()
+      // Signed out meanwhile: the reloaded page lands on sign-in through the route guard.
+      if (token === '') this.deps.reload()
+      socket = this.deps.createSocket(url)
+    } catch (error) {
+      // A malformed address: counts as a failed attempt rather than ending reconnection.
+      console.error('WsSocket could not open a connection', error)
+      this.locked = false
+      this.reconnect()
+      return
+    }
     this.socket = socket
     socket.onopen = () => this.handleOpen()
     socket.onmessage = (event) => this.handleMessage(event.data)
