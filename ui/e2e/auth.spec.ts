@@ -78,15 +78,22 @@ for (const redirect of ['https://example.com', '//example.com']) {
   })
 }
 
-test('a wrong password shows the service message and keeps the form', async ({ page }) => {
-  await page.goto(`${service.baseUrl}/auth/login`)
-  await signIn(page, DEMO_MOBILE, 'not-the-password')
-  await expect(toast(page, '手机号或密码不正确')).toBeVisible()
-  await expect(page).toHaveURL(/\/auth\/login$/)
-  await expect(page.getByPlaceholder('请输入手机号')).toHaveValue(DEMO_MOBILE)
-  await expect(page.getByPlaceholder('请输入密码')).toHaveValue('not-the-password')
-  expect(await page.evaluate(() => localStorage.getItem('IM_AUTH_TOKEN'))).toBeNull()
-})
+const refusals = [
+  { mobile: DEMO_MOBILE, password: 'not-the-password', message: '手机号或密码不正确' },
+  // Too long to encrypt under a 2048-bit key: sent as false, refused by the service.
+  { mobile: '13800000003', password: 'p'.repeat(246), message: '密码无法解密，请刷新页面后重试' },
+]
+for (const { mobile, password, message } of refusals) {
+  test(`a refused sign-in shows "${message}" and keeps the form`, async ({ page }) => {
+    await page.goto(`${service.baseUrl}/auth/login`)
+    await signIn(page, mobile, password)
+    await expect(toast(page, message)).toBeVisible()
+    await expect(page).toHaveURL(/\/auth\/login$/)
+    await expect(page.getByPlaceholder('请输入手机号')).toHaveValue(mobile)
+    await expect(page.getByPlaceholder('请输入密码')).toHaveValue(password)
+    expect(await page.evaluate(() => localStorage.getItem('IM_AUTH_TOKEN'))).toBeNull()
+  })
+}
 
 test('the connection comes back by itself after the service restarts', async ({ page }) => {
   await page.goto(`${service.baseUrl}/auth/login`)
@@ -112,4 +119,27 @@ test('a registration countdown keeps running across a reload', async ({ page }) 
   await page.clock.fastForward(20_000)
   await page.reload()
   await expect(page.getByRole('button', { name: /发送验证码\((40|39)s\)/ })).toBeDisabled()
+})
+
+test('a password reset with the sent code lets the account sign in with the new password', async ({
+  page,
+}) => {
+  await page.goto(`${service.baseUrl}/auth/forget`)
+  await page.getByPlaceholder('手机号').fill('13800000002')
+  const reply = page.waitForResponse('**/api/v1/common/send-sms')
+  await page.getByRole('button', { name: '发送验证码' }).click()
+  const { sms_code: code } = (await (await reply).json()) as { sms_code: string }
+  await expect(toast(page, '短信发送成功')).toBeVisible()
+  await expect(page.getByRole('button', { name: /发送验证码\(1[12]\ds\)/ })).toBeDisabled()
+  // The reset view never fills the code in by itself.
+  await expect(page.getByPlaceholder('验证码')).toHaveValue('')
+
+  await page.getByPlaceholder('验证码').fill(code)
+  await page.getByPlaceholder('设置密码').fill('a-new-secret')
+  await page.getByPlaceholder('设置密码').press('Enter')
+  await expect(toast(page, '密码修改成功')).toBeVisible()
+  await expect(page).toHaveURL(/\/auth\/login$/)
+
+  await signIn(page, '13800000002', 'a-new-secret')
+  await expect(page).toHaveURL(/\/message$/)
 })
