@@ -4,11 +4,17 @@ import { nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import { setToken } from '@/core/auth-token'
 import { createAppRouter } from '@/core/router'
-import { registerSessionListReload } from '@/core/session-hooks'
+import { bus } from '@/core/event-bus'
+import {
+  registerSessionListReload,
+  runSocketConnect,
+  runSocketDisconnect,
+} from '@/core/session-hooks'
+import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
 import { useSettingsStore } from '@/core/settings-store'
 import { useUserStore } from '@/core/user-store'
 import { startConnectionWatcher } from './connection-watcher'
-import { createSocketClient, socketAddress } from './socket-client'
+import { createSocketClient, socketAddress, startSocketClient } from './socket-client'
 import type { SocketLike } from './socket-connection'
 
 function fakeSocket(): SocketLike & { sent: string[] } {
@@ -91,6 +97,40 @@ describe('page socket client', () => {
       }),
     })
     expect(window.$message!.error).toHaveBeenCalledWith('错误代码: 400 - 无法识别的事件')
+  })
+})
+
+describe('the page client', () => {
+  it('is reached through sign-in, token refresh and sign-out', async () => {
+    const created: Array<{ url: string; closed: unknown[] | null }> = []
+    vi.stubGlobal(
+      'WebSocket',
+      class {
+        readyState = 0
+        closed: unknown[] | null = null
+        constructor(readonly url: string) {
+          created.push(this)
+        }
+        close(...args: unknown[]) {
+          this.closed = args
+        }
+      },
+    )
+    setToken('first', 3600)
+    startSocketClient()
+    expect(startSocketClient()).toBe(startSocketClient())
+
+    await runSocketConnect()
+    expect(created).toHaveLength(1)
+    expect(created[0].url).toMatch(/^wss?:\/\/[^/]+\/wss\/default\.io\?token=first$/)
+
+    setToken('second', 3600)
+    bus.emit(TOKEN_REFRESHED_EVENT)
+    expect(created[0].closed).toEqual([1000, 'token refresh'])
+    expect(created[1].url).toMatch(/token=second$/)
+
+    await runSocketDisconnect()
+    expect(created[1].closed).toEqual([])
   })
 })
 
