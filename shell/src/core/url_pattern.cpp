@@ -7,7 +7,10 @@ namespace quoril {
 
 bool glob_match(std::string_view pattern, std::string_view text) {
   // Iterative matcher with single backtrack point: linear enough for URL-sized input.
-  size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+  size_t p = 0;
+  size_t t = 0;
+  size_t star = std::string_view::npos;
+  size_t mark = 0;
   while (t < text.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
@@ -31,7 +34,7 @@ bool url_matches_any(const std::vector<std::string>& patterns, std::string_view 
   // Whitespace and control characters are never part of a URL we launch; they are how
   // argument smuggling into the desktop's handlers starts.
   const bool clean = std::none_of(url.begin(), url.end(), [](unsigned char ch) {
-    return std::iscntrl(ch) || std::isspace(ch);
+    return std::iscntrl(ch) != 0 || std::isspace(ch) != 0;
   });
   if (!clean || url.empty())
     return false;

@@ -3,7 +3,7 @@
 namespace quoril {
 
 void install_app_commands(CommandRouter& router, const AppConfig& config) {
-  const auto constant = [&router](const char* op, Json value) {
+  const auto constant = [&router](const char* op, const Json& value) {
     router.add(std::string("plugin:app|") + op,
                sync_handler([value](const Call&) { return Result<Json>(value); }));
   };

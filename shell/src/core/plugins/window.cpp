@@ -3,13 +3,13 @@
 namespace quoril {
 
 void install_window_commands(CommandRouter& router, NativeWindow& w) {
-  const auto action = [&router](const char* op, std::function<void()> f) {
+  const auto action = [&router](const char* op, const std::function<void()>& f) {
     router.add(std::string("plugin:window|") + op, sync_handler([f](const Call&) {
                  f();
                  return Result<Json>(Json(nullptr));
                }));
   };
-  const auto query = [&router](const char* op, std::function<Json()> f) {
+  const auto query = [&router](const char* op, const std::function<Json()>& f) {
     router.add(std::string("plugin:window|") + op,
                sync_handler([f](const Call&) { return Result<Json>(f()); }));
   };
