@@ -103,6 +103,10 @@ class App {
     events_.attach(*bridge_);
 
     const WindowConfig* config = context_.config.window("main");
+    // Taskbars and window switchers show this; a missing file just leaves the generic icon.
+    GCharPtr icon(
+        g_build_filename(standard_dirs().at("Resource").c_str(), "icons", "128x128.png", nullptr));
+    gtk_window_set_default_icon_from_file(icon.get(), nullptr);
     WebWindowHooks hooks;
     hooks.close_requested = [this] {
       if (!events_.has_listeners(kCloseRequestedEvent))

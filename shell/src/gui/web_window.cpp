@@ -1,5 +1,6 @@
 #include "web_window.h"
 
+#include "gobject_ptr.h"
 #include "url_pattern.h"
 
 namespace quoril {
@@ -16,15 +17,14 @@ WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
   gtk_window_set_resizable(window_, s.config->resizable);
   gtk_window_set_decorated(window_, s.config->decorations);
 
-  WebKitSettings* settings = webkit_settings_new();
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
 #ifndef NDEBUG
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
 #endif
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context,
-                                       "user-content-manager", s.content, "settings", settings,
-                                       "is-controlled-by-automation", s.automation, nullptr));
-  g_object_unref(settings);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", s.context, "user-content-manager", s.content, "settings",
+      settings.get(), "is-controlled-by-automation", s.automation, nullptr));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
