@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "url_pattern.h"
+
 namespace quoril {
 
 Result<Options> parse_options(int argc, char** argv) {
@@ -26,6 +28,9 @@ Result<Options> parse_options(int argc, char** argv) {
       return Error{"unknown argument: " + std::string(arg) +
                    " (known: --automation, --dev-url <url>)"};
     }
+  }
+  if (!o.dev_url.empty() && origin_of(o.dev_url).empty()) {
+    return Error{"--dev-url needs an absolute URL such as http://localhost:1420"};
   }
   return o;
 }
