@@ -79,6 +79,20 @@
     invoke('plugin:window|' + op).catch(() => {});
   });
 
+  // The shell resizes a frameless window from the page's outermost 5 pixels; show it.
+  const EDGE_CURSORS = { n: 'ns-resize', s: 'ns-resize', w: 'ew-resize', e: 'ew-resize',
+    nw: 'nwse-resize', se: 'nwse-resize', ne: 'nesw-resize', sw: 'nesw-resize' };
+  let edgeCursor = false;
+  window.addEventListener('mousemove', (e) => {
+    const b = 5;
+    const v = e.clientY < b ? 'n' : e.clientY >= window.innerHeight - b ? 's' : '';
+    const h = e.clientX < b ? 'w' : e.clientX >= window.innerWidth - b ? 'e' : '';
+    const cursor = EDGE_CURSORS[v + h];
+    if (cursor) document.documentElement.style.cursor = cursor;
+    else if (edgeCursor) document.documentElement.style.cursor = '';
+    edgeCursor = Boolean(cursor);
+  }, { passive: true });
+
   const define = (name, value) =>
     Object.defineProperty(window, name, { value, writable: false, configurable: false });
   define('__QUORIL__', Object.freeze({ invoke, listen, _dispatch: dispatch }));
