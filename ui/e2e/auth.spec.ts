@@ -32,8 +32,17 @@ test('register with the filled-in code, sign out, sign in again into the request
   page,
 }) => {
   await page.goto(`${service.baseUrl}/auth/register`)
+  // The shake lasts 480 ms: record that it happened rather than race to see it.
+  await expect(page.locator('.auth-form')).toBeVisible()
+  await page.evaluate(() => {
+    const form = document.querySelector('.auth-form')!
+    new MutationObserver(() => {
+      if (form.classList.contains('auth-form--shake')) form.setAttribute('data-shook', '')
+    }).observe(form, { attributes: true, attributeFilter: ['class'] })
+  })
   await page.getByRole('button', { name: '立即注册' }).click()
-  await expect(page.locator('.auth-form--shake')).toHaveCount(1)
+  await expect(page.locator('.auth-form[data-shook]')).toHaveCount(1)
+  await expect(page.locator('.auth-form--shake')).toHaveCount(0)
   await expect(page.locator('.auth-feedback-slot').filter({ hasText: '请输入昵称' })).toBeVisible()
 
   await page.getByPlaceholder('请输入手机号').fill('1391234567')
@@ -115,10 +124,14 @@ test('a registration countdown keeps running across a reload', async ({ page }) 
   await page.getByPlaceholder('请输入手机号').fill('13912340000')
   await page.getByRole('button', { name: '发送验证码' }).click()
   await expect(page.getByRole('button', { name: '发送验证码(60s)' })).toBeVisible()
+  const end = Number(await page.evaluate(() => localStorage.getItem('SMSLOCK_REGISTER_SMS')))
 
-  await page.clock.fastForward(20_000)
+  // Twenty seconds after the request, and held there so a slow reload changes nothing.
+  await page.clock.pauseAt((end - 40) * 1000)
   await page.reload()
-  await expect(page.getByRole('button', { name: /发送验证码\((40|39)s\)/ })).toBeDisabled()
+  await expect(page.getByRole('button', { name: '发送验证码(40s)' })).toBeDisabled()
+  await page.clock.runFor(5000)
+  await expect(page.getByRole('button', { name: '发送验证码(35s)' })).toBeDisabled()
 })
 
 test('a password reset with the sent code lets the account sign in with the new password', async ({
