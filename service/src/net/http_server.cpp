@@ -11,6 +11,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -220,15 +221,20 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>(app)) {
-  tcp::resolver resolver(impl_->ioc);
-  auto results = resolver.resolve(app.config.host, std::to_string(app.config.port),
-                                  tcp::resolver::passive | tcp::resolver::numeric_service);
-  tcp::endpoint endpoint = results.begin()->endpoint();
   auto& acceptor = impl_->acceptor;
-  acceptor.open(endpoint.protocol());
-  acceptor.set_option(net::socket_base::reuse_address(true));
-  acceptor.bind(endpoint);
-  acceptor.listen(net::socket_base::max_listen_connections);
+  try {
+    tcp::resolver resolver(impl_->ioc);
+    auto results = resolver.resolve(app.config.host, std::to_string(app.config.port),
+                                    tcp::resolver::passive | tcp::resolver::numeric_service);
+    tcp::endpoint endpoint = results.begin()->endpoint();
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+  } catch (const boost::system::system_error& error) {
+    throw std::runtime_error("cannot listen on " + app.config.host + ":" +
+                             std::to_string(app.config.port) + ": " + error.code().message());
+  }
   auto bound = acceptor.local_endpoint();
   app.set_bound_address(bound.address().to_string(), bound.port());
 }
