@@ -3,9 +3,11 @@
 #include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -70,7 +72,8 @@ HttpRequest to_plain(const http::request<http::string_body>& req) {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, App& app) : stream_(std::move(socket)), app_(app) {}
+  HttpSession(tcp::socket socket, App& app, net::thread_pool& workers)
+      : stream_(std::move(socket)), app_(app), workers_(workers) {}
 
   void start() {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
@@ -112,7 +115,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       start_ws_session(stream_.release_socket(), std::move(request), app_, *uid);
       return;
     }
-    send(app_.http.handle(plain), request.version(), request.keep_alive());
+    // Handlers hash passwords and wait on the database; the I/O threads stay free for sockets.
+    net::post(workers_, [self = shared_from_this(), plain = std::move(plain),
+                         version = request.version(), keep_alive = request.keep_alive()] {
+      auto reply = self->app_.http.handle(plain);
+      net::post(self->stream_.get_executor(),
+                [self, reply = std::move(reply), version, keep_alive] {
+                  self->send(reply, version, keep_alive);
+                });
+    });
   }
 
   void reply_and_close(const HttpResponse& reply, unsigned version) { send(reply, version, false); }
@@ -185,20 +196,25 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::array<char, 4096> scratch_{};
   App& app_;
+  net::thread_pool& workers_;
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
   explicit Impl(App& app)
-      : app(app), ioc(static_cast<int>(app.config.threads)), acceptor(ioc), signals(ioc) {}
+      : app(app),
+        ioc(static_cast<int>(app.config.threads)),
+        acceptor(ioc),
+        signals(ioc),
+        workers(app.config.threads) {}
 
   void accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted || !acceptor.is_open())
         return;
       if (!ec)
-        std::make_shared<HttpSession>(std::move(socket), app)->start();
+        std::make_shared<HttpSession>(std::move(socket), app, workers)->start();
       accept();
     });
   }
@@ -218,6 +234,7 @@ struct HttpServer::Impl {
   tcp::acceptor acceptor;
   net::signal_set signals;
   std::optional<net::steady_timer> grace;
+  net::thread_pool workers;  // declared after ioc: joined before the loop's handlers go
 };
 
 HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>(app)) {
@@ -263,6 +280,7 @@ void HttpServer::run() {
   impl.ioc.run();
   for (auto& thread : threads)
     thread.join();
+  impl.workers.join();  // requests being handled finish; their replies have nowhere to go
   impl.app.log("stopped");
 }
 
