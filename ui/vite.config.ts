@@ -25,6 +25,11 @@ export default defineConfig({
     },
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    // Pre-bundling the component toolkit and icons once keeps test files that route to real
+    // views from re-transforming hundreds of modules each.
+    deps: {
+      optimizer: { client: { enabled: true, include: ['naive-ui', '@icon-park/vue-next'] } },
+    },
     restoreMocks: true,
     unstubGlobals: true,
     // The first test that routes to a view pays for transforming the component toolkit, which

@@ -63,8 +63,8 @@ describe('page-visibility watcher', () => {
       maskClosable: false,
     })
 
-    await (options.onPositiveClick as () => void)()
-    await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/auth/login'))
+    await (options.onPositiveClick as () => Promise<void>)()
+    expect(router.currentRoute.value.path).toBe('/auth/login')
   })
 
   it('does not prompt on the sign-in pages', async () => {

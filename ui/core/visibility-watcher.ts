@@ -22,9 +22,9 @@ export function startVisibilityWatcher(router: Router): () => void {
       closable: false,
       closeOnEsc: false,
       maskClosable: false,
-      onPositiveClick: () => {
+      onPositiveClick: async () => {
         promptOpen = false
-        void router.push('/auth/login')
+        await router.push('/auth/login')
       },
     })
   }
