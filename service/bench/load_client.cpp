@@ -40,8 +40,9 @@ long rss_kib(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0)
+    if (line.rfind("VmRSS:", 0) == 0) {
       return std::stol(line.substr(6));
+    }
   }
   return -1;
 }
@@ -85,11 +86,13 @@ void Socket::start(const std::string& target) {
           ++self->load_.failures[error.message()];
           --self->load_.in_flight;
         };
-        if (ec)
+        if (ec) {
           return fail(ec);
+        }
         self->ws_.async_handshake("127.0.0.1", target, [self, fail](beast::error_code ec2) {
-          if (ec2)
+          if (ec2) {
             return fail(ec2);
+          }
           --self->load_.in_flight;
           self->load_.open.push_back(self);
           self->read();
@@ -99,8 +102,9 @@ void Socket::start(const std::string& target) {
 
 void Socket::read() {
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (ec)
+    if (ec) {
       return;
+    }
     auto text = beast::buffers_to_string(self->buffer_.data());
     self->buffer_.consume(self->buffer_.size());
     if (text.find(R"("event":"pong")") != std::string::npos && self->load_.pending_pongs > 0) {
@@ -119,8 +123,9 @@ void Socket::ping() {
 }
 
 double percentile(std::vector<double> values, double p) {
-  if (values.empty())
+  if (values.empty()) {
     return 0;
+  }
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
@@ -130,8 +135,9 @@ void run_sockets(const Options& options) {
   for (int i = 1; i <= 5; ++i) {
     tokens.push_back(
         quoril::test::sign_in(options.port, "1380000000" + std::to_string(i), options.password));
-    if (tokens.back().empty())
+    if (tokens.back().empty()) {
       throw std::runtime_error("demo sign-in failed; wrong --password?");
+    }
   }
   Load load;
   load.port = options.port;
@@ -163,8 +169,9 @@ void run_sockets(const Options& options) {
   }
   if (options.ping_rounds > 0 && opened > 0) {
     for (int round = 0; round < options.ping_rounds; ++round) {
-      for (auto& socket : load.open)
+      for (auto& socket : load.open) {
         socket->ping();
+      }
       auto deadline = Clock::now() + std::chrono::seconds(30);
       while (load.pending_pongs > 0 && Clock::now() < deadline) {
         load.ioc.run_one_for(std::chrono::milliseconds(100));
@@ -184,13 +191,15 @@ void run_logins(const Options& options) {
     workers.emplace_back([&] {
       while (next++ < options.logins) {
         auto mobile = "1380000000" + std::to_string(1 + next % 5);
-        if (!quoril::test::sign_in(options.port, mobile, options.password).empty())
+        if (!quoril::test::sign_in(options.port, mobile, options.password).empty()) {
           ++ok;
+        }
       }
     });
   }
-  for (auto& worker : workers)
+  for (auto& worker : workers) {
     worker.join();
+  }
   auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::cout << "sign-in: " << ok << " of " << options.logins << " succeeded in " << seconds
             << " s with " << options.concurrency << " clients: " << ok / seconds << " per second\n";
@@ -204,21 +213,21 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
     const auto& flag = args[i];
     const auto& value = args[i + 1];
-    if (flag == "--port")
+    if (flag == "--port") {
       options.port = static_cast<std::uint16_t>(std::stoi(value));
-    else if (flag == "--service-pid")
+    } else if (flag == "--service-pid") {
       options.service_pid = std::stoi(value);
-    else if (flag == "--sockets")
+    } else if (flag == "--sockets") {
       options.sockets = std::stoi(value);
-    else if (flag == "--ping-rounds")
+    } else if (flag == "--ping-rounds") {
       options.ping_rounds = std::stoi(value);
-    else if (flag == "--logins")
+    } else if (flag == "--logins") {
       options.logins = std::stoi(value);
-    else if (flag == "--concurrency")
+    } else if (flag == "--concurrency") {
       options.concurrency = std::stoi(value);
-    else if (flag == "--password")
+    } else if (flag == "--password") {
       options.password = value;
-    else {
+    } else {
       std::cerr << "unknown option " << flag << "\n";
       return 2;
     }
@@ -229,10 +238,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    if (options.sockets > 0)
+    if (options.sockets > 0) {
       run_sockets(options);
-    if (options.logins > 0)
+    }
+    if (options.logins > 0) {
       run_logins(options);
+    }
   } catch (const std::exception& error) {
     std::cerr << "load: " << error.what() << "\n";
     return 1;

@@ -27,8 +27,9 @@ void parse_listen(Config& config, const std::string& text) {
     config.host = config.host.substr(1, config.host.size() - 2);
   }
   auto port = parse_number<unsigned>("--listen", text.substr(colon + 1), 0);
-  if (port > 65535)
+  if (port > 65535) {
     throw std::invalid_argument("--listen: port out of range: " + text);
+  }
   config.port = static_cast<std::uint16_t>(port);
 }
 
@@ -66,8 +67,9 @@ Config parse_config(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
+      if (i + 1 >= args.size()) {
         throw std::invalid_argument(flag + " needs a value");
+      }
       return args[++i];
     };
     if (flag == "--listen") {
@@ -78,32 +80,37 @@ Config parse_config(const std::vector<std::string>& args) {
       config.ui_dir = std::filesystem::path(value());
     } else if (flag == "--public-url") {
       config.public_url = value();
-      while (!config.public_url.empty() && config.public_url.back() == '/')
+      while (!config.public_url.empty() && config.public_url.back() == '/') {
         config.public_url.pop_back();
+      }
     } else if (flag == "--seed") {
-      if (value() != "demo")
+      if (value() != "demo") {
         throw std::invalid_argument("--seed only knows 'demo'");
+      }
       config.seed_demo = true;
     } else if (flag == "--demo-password") {
       config.demo_password = value();
-      if (config.demo_password->size() < 6)
+      if (config.demo_password->size() < 6) {
         throw std::invalid_argument("--demo-password needs at least 6 characters");
+      }
     } else if (flag == "--mode") {
       const auto& mode = value();
-      if (mode == "development")
+      if (mode == "development") {
         config.mode = Mode::Development;
-      else if (mode == "production")
+      } else if (mode == "production") {
         config.mode = Mode::Production;
-      else
+      } else {
         throw std::invalid_argument("--mode is development or production, got: " + mode);
+      }
     } else if (flag == "--password-hash") {
       const auto& strength = value();
-      if (strength == "interactive")
+      if (strength == "interactive") {
         config.hash_strength = HashStrength::Interactive;
-      else if (strength == "minimal")
+      } else if (strength == "minimal") {
         config.hash_strength = HashStrength::Minimal;
-      else
+      } else {
         throw std::invalid_argument("--password-hash is interactive or minimal, got: " + strength);
+      }
     } else if (flag == "--token-ttl") {
       config.token_ttl = std::chrono::seconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--token-refresh-window") {

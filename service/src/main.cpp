@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
   try {
     quoril::App app(std::move(config));
     quoril::HttpServer server(app);
-    if (app.config.seed_demo)
+    if (app.config.seed_demo) {
       quoril::seed_demo(app);
+    }
     server.run();
   } catch (const std::exception& error) {
     std::cerr << "quoril-service: " << error.what() << "\n";

@@ -20,14 +20,17 @@ nlohmann::json token_reply(App& app, std::int64_t uid, std::int64_t now) {
 std::string require_nickname(const nlohmann::json& body) {
   auto nickname = require_string(body, "nickname");
   auto first = nickname.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos)
+  if (first == std::string::npos) {
     throw ApiError(400, "昵称不能为空");
+  }
   nickname = nickname.substr(first, nickname.find_last_not_of(" \t\r\n") - first + 1);
   std::size_t characters = 0;
-  for (unsigned char c : nickname)
+  for (unsigned char c : nickname) {
     characters += (c & 0xC0) != 0x80;
-  if (characters > kMaxNickname)
+  }
+  if (characters > kMaxNickname) {
     throw ApiError(400, "昵称不能超过 30 个字符");
+  }
   return nickname;
 }
 
@@ -58,14 +61,17 @@ nlohmann::json register_account(App& app, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto password = require_new_password(call.body, app.keys);
   auto code = require_string(call.body, "sms_code");
-  if (app.store.user_by_mobile(mobile))
+  if (app.store.user_by_mobile(mobile)) {
     throw ApiError(400, "该手机号已注册");
-  if (!app.sms_codes.consume(mobile, "register", code, call.now))
+  }
+  if (!app.sms_codes.consume(mobile, "register", code, call.now)) {
     throw ApiError(400, kBadCode);
+  }
   auto uid = app.store.create_user(NewUser{mobile, nickname, app.passwords.hash(password), false},
                                    call.now);
-  if (!uid)
+  if (!uid) {
     throw ApiError(400, "该手机号已注册");
+  }
   return token_reply(app, *uid, call.now);
 }
 
@@ -73,11 +79,13 @@ nlohmann::json forget(App& app, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto password = require_new_password(call.body, app.keys);
   auto code = require_string(call.body, "sms_code");
-  if (!app.sms_codes.consume(mobile, "forget_account", code, call.now))
+  if (!app.sms_codes.consume(mobile, "forget_account", code, call.now)) {
     throw ApiError(400, kBadCode);
+  }
   auto user = app.store.user_by_mobile(mobile);
-  if (!user)
+  if (!user) {
     throw ApiError(400, "该手机号未注册");
+  }
   app.store.set_password_hash(user->id, app.passwords.hash(password), call.now);
   app.login_throttle.record_success(mobile);
   return nlohmann::json::object();

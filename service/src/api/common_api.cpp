@@ -13,10 +13,12 @@ namespace {
 enum class Needs { FreeNumber, RegisteredNumber };
 
 std::optional<Needs> channel_rule(const std::string& channel) {
-  if (channel == "register" || channel == "change_account")
+  if (channel == "register" || channel == "change_account") {
     return Needs::FreeNumber;
-  if (channel == "forget_account")
+  }
+  if (channel == "forget_account") {
     return Needs::RegisteredNumber;
+  }
   return std::nullopt;
 }
 
@@ -24,14 +26,16 @@ nlohmann::json send_sms(App& app, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto channel = require_string(call.body, "channel");
   auto rule = channel_rule(channel);
-  if (!rule)
+  if (!rule) {
     throw ApiError(400, "不支持的验证码类型：" + channel);
+  }
   bool registered = app.store.user_by_mobile(mobile).has_value();
   if (*rule == Needs::FreeNumber && registered) {
     throw ApiError(400, channel == "register" ? "该手机号已注册" : "该手机号已被其他账号绑定");
   }
-  if (*rule == Needs::RegisteredNumber && !registered)
+  if (*rule == Needs::RegisteredNumber && !registered) {
     throw ApiError(400, "该手机号未注册");
+  }
 
   auto issued = app.sms_codes.issue(mobile, channel, call.now);
   if (auto* too_soon = std::get_if<SmsCodes::TooSoon>(&issued)) {
@@ -39,8 +43,9 @@ nlohmann::json send_sms(App& app, const ApiCall& call) {
                    "验证码发送过于频繁，请 " + std::to_string(too_soon->retry_after) + " 秒后再试");
   }
   const auto& code = std::get<std::string>(issued);
-  if (app.config.mode == Mode::Development)
+  if (app.config.mode == Mode::Development) {
     return {{"sms_code", code}};
+  }
   // Stand-in for an SMS gateway: the code goes to the operator's log, not to the caller.
   app.log("sms: to " + mobile + " channel " + channel + " code " + code);
   return nlohmann::json::object();

@@ -5,52 +5,62 @@
 namespace quoril {
 
 bool is_mobile(const std::string& text) {
-  if (text.size() != 11 || text[0] != '1')
+  if (text.size() != 11 || text[0] != '1') {
     return false;
+  }
   for (char c : text) {
-    if (c < '0' || c > '9')
+    if (c < '0' || c > '9') {
       return false;
+    }
   }
   return true;
 }
 
 std::string require_string(const nlohmann::json& body, const char* name) {
   auto it = body.find(name);
-  if (it == body.end() || it->is_null())
+  if (it == body.end() || it->is_null()) {
     throw ApiError(400, std::string("缺少参数：") + name);
-  if (!it->is_string())
+  }
+  if (!it->is_string()) {
     throw ApiError(400, std::string("参数 ") + name + " 必须是字符串");
+  }
   return it->get<std::string>();
 }
 
 std::string require_mobile(const nlohmann::json& body, const char* name) {
   auto mobile = require_string(body, name);
-  if (!is_mobile(mobile))
+  if (!is_mobile(mobile)) {
     throw ApiError(400, "手机号格式不正确");
+  }
   return mobile;
 }
 
 std::string require_password(const nlohmann::json& body, const ServiceKeys& keys,
                              const char* name) {
   auto it = body.find(name);
-  if (it == body.end() || it->is_null())
+  if (it == body.end() || it->is_null()) {
     throw ApiError(400, std::string("缺少参数：") + name);
+  }
   // The client sends false when it could not encrypt (for example a password over 245 bytes).
   std::optional<std::string> plain;
-  if (it->is_string())
+  if (it->is_string()) {
     plain = keys.decrypt(it->get_ref<const std::string&>());
-  if (!plain)
+  }
+  if (!plain) {
     throw ApiError(400, "密码无法解密，请刷新页面后重试");
-  if (plain->empty())
+  }
+  if (plain->empty()) {
     throw ApiError(400, "密码不能为空");
+  }
   return *plain;
 }
 
 std::string require_new_password(const nlohmann::json& body, const ServiceKeys& keys,
                                  const char* name) {
   auto password = require_password(body, keys, name);
-  if (password.size() < 6)
+  if (password.size() < 6) {
     throw ApiError(400, "密码至少需要 6 个字符");
+  }
   return password;
 }
 

@@ -7,8 +7,9 @@ namespace {
 
 nlohmann::json user_setting(App& app, const ApiCall& call) {
   auto user = app.store.user_by_id(call.uid);
-  if (!user)
+  if (!user) {
     throw ApiError(401, "账号不存在，请重新登录");
+  }
   auto setting = app.store.user_settings(call.uid);
   return {
       {"user_info",

@@ -8,8 +8,9 @@ LoginThrottle::LoginThrottle(int max_failures, std::int64_t window, std::int64_t
 std::optional<std::int64_t> LoginThrottle::locked_for(const std::string& mobile, std::int64_t now) {
   std::lock_guard guard(mutex_);
   auto it = entries_.find(mobile);
-  if (it == entries_.end() || it->second.locked_until <= now)
+  if (it == entries_.end() || it->second.locked_until <= now) {
     return std::nullopt;
+  }
   return it->second.locked_until - now;
 }
 
@@ -23,8 +24,9 @@ void LoginThrottle::record_failure(const std::string& mobile, std::int64_t now) 
     });
   }
   Entry& entry = entries_[mobile];
-  while (!entry.failures.empty() && now - entry.failures.front() >= window_)
+  while (!entry.failures.empty() && now - entry.failures.front() >= window_) {
     entry.failures.pop_front();
+  }
   entry.failures.push_back(now);
   if (static_cast<int>(entry.failures.size()) >= max_failures_) {
     entry.locked_until = now + lock_;

@@ -47,11 +47,13 @@ bool SmsCodes::consume(const std::string& mobile, const std::string& channel,
                        const std::string& code, std::int64_t now) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(key_of(mobile, channel));
-  if (it == entries_.end())
+  if (it == entries_.end()) {
     return false;
+  }
   Entry& entry = it->second;
-  if (now - entry.issued_at >= kValidSeconds || entry.wrong_guesses >= kMaxWrongGuesses)
+  if (now - entry.issued_at >= kValidSeconds || entry.wrong_guesses >= kMaxWrongGuesses) {
     return false;
+  }
   if (entry.code != code) {
     ++entry.wrong_guesses;
     return false;

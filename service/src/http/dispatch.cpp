@@ -32,8 +32,9 @@ HttpResponse method_not_allowed(const char* allowed) {
 // Browsers on other origins, and the shell's own custom-scheme page, call the API directly.
 // Tokens travel in a header, never in cookies, so reflecting the origin grants nothing extra.
 void add_cors(const HttpRequest& request, HttpResponse& reply) {
-  if (request.origin.empty())
+  if (request.origin.empty()) {
     return;
+  }
   reply.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
   reply.headers.emplace_back("Vary", "Origin");
   reply.headers.emplace_back("Access-Control-Expose-Headers",
@@ -83,8 +84,9 @@ HttpResponse HttpDispatcher::handle(const HttpRequest& request) {
 
 HttpResponse HttpDispatcher::api(const HttpRequest& request) {
   const Route* route = app_.router.find(request.path);
-  if (!route)
+  if (!route) {
     return json_error(404, 404, "接口不存在");
+  }
 
   auto now = App::now_seconds();
   std::optional<TokenClaims> claims;
@@ -93,16 +95,19 @@ HttpResponse HttpDispatcher::api(const HttpRequest& request) {
       claims =
           app_.tokens.verify(std::string_view(request.authorization).substr(kBearer.size()), now);
     }
-    if (!claims)
+    if (!claims) {
       return json_error(401, 401, "登录已过期，请重新登录");
+    }
   }
 
   auto body = request.body.empty() ? nlohmann::json::object()
                                    : nlohmann::json::parse(request.body, nullptr, false);
-  if (body.is_discarded())
+  if (body.is_discarded()) {
     return json_error(400, 400, "请求体不是有效的 JSON");
-  if (!body.is_object())
+  }
+  if (!body.is_object()) {
     return json_error(400, 400, "请求体必须是 JSON 对象");
+  }
 
   HttpResponse reply;
   try {
@@ -137,27 +142,31 @@ HttpResponse HttpDispatcher::settings_js() {
 HttpResponse HttpDispatcher::downloads(const HttpRequest& request) {
   auto file = resolve_static(app_.config.data_dir / "downloads",
                              request.path.substr(std::string_view("/downloads").size()));
-  if (!file)
+  if (!file) {
     return json_error(404, 404, "文件不存在");
+  }
   return file_reply(*file, "no-cache");
 }
 
 HttpResponse HttpDispatcher::interface_file(const HttpRequest& request) {
-  if (!app_.config.ui_dir)
+  if (!app_.config.ui_dir) {
     return json_error(404, 404, "此服务未提供界面文件");
+  }
   const auto& root = *app_.config.ui_dir;
   if (request.path != "/" && looks_like_asset(request.path)) {
     auto file = resolve_static(root, request.path);
-    if (!file)
+    if (!file) {
       return json_error(404, 404, "文件不存在");
+    }
     // Built assets carry a content hash in their names; everything else must revalidate.
     bool hashed = starts_with(request.path, "/assets/");
     return file_reply(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
   }
   // Routes of the interface's history mode all load the one page.
   auto index = resolve_static(root, "/index.html");
-  if (!index)
+  if (!index) {
     return json_error(404, 404, "界面文件缺失：index.html");
+  }
   return file_reply(*index, "no-cache");
 }
 

@@ -15,20 +15,25 @@ std::optional<std::string> percent_decode(std::string_view text) {
       out.push_back(text[i]);
       continue;
     }
-    if (i + 2 >= text.size())
+    if (i + 2 >= text.size()) {
       return std::nullopt;
+    }
     auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9')
+      if (c >= '0' && c <= '9') {
         return c - '0';
-      if (c >= 'a' && c <= 'f')
+      }
+      if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F')
+      }
+      if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+      }
       return -1;
     };
     int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
-    if (hi < 0 || lo < 0)
+    if (hi < 0 || lo < 0) {
       return std::nullopt;
+    }
     out.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
   }
@@ -39,8 +44,9 @@ bool inside(const fs::path& root, const fs::path& candidate) {
   auto root_it = root.begin();
   auto it = candidate.begin();
   for (; root_it != root.end(); ++root_it, ++it) {
-    if (it == candidate.end() || *it != *root_it)
+    if (it == candidate.end() || *it != *root_it) {
       return false;
+    }
   }
   return true;
 }
@@ -49,31 +55,36 @@ bool inside(const fs::path& root, const fs::path& candidate) {
 
 std::optional<fs::path> resolve_static(const fs::path& root, std::string_view url_path) {
   auto decoded = percent_decode(url_path);
-  if (!decoded || decoded->empty() || decoded->front() != '/')
+  if (!decoded || decoded->empty() || decoded->front() != '/') {
     return std::nullopt;
+  }
   fs::path relative;
   std::string_view rest = *decoded;
   while (!rest.empty()) {
     auto slash = rest.find('/');
     auto segment = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (segment.empty() || segment == ".")
+    if (segment.empty() || segment == ".") {
       continue;
+    }
     if (segment == ".." || segment.find('\\') != std::string_view::npos ||
         segment.find('\0') != std::string_view::npos) {
       return std::nullopt;
     }
     relative /= std::string(segment);
   }
-  if (relative.empty())
+  if (relative.empty()) {
     return std::nullopt;
+  }
   std::error_code ec;
   auto canonical_root = fs::canonical(root, ec);
-  if (ec)
+  if (ec) {
     return std::nullopt;
+  }
   auto file = fs::canonical(canonical_root / relative, ec);
-  if (ec || !inside(canonical_root, file) || !fs::is_regular_file(file, ec))
+  if (ec || !inside(canonical_root, file) || !fs::is_regular_file(file, ec)) {
     return std::nullopt;
+  }
   return file;
 }
 
@@ -103,11 +114,13 @@ std::string content_type_for(const fs::path& file) {
       {".sig", "text/plain; charset=utf-8"},
   }};
   auto extension = file.extension().string();
-  for (auto& c : extension)
+  for (auto& c : extension) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
   for (const auto& [ext, type] : kTypes) {
-    if (ext == extension)
+    if (ext == extension) {
       return std::string(type);
+    }
   }
   return "application/octet-stream";
 }

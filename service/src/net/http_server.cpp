@@ -37,8 +37,9 @@ std::string query_value(std::string_view query, std::string_view key) {
     auto pair = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
     auto eq = pair.find('=');
-    if (pair.substr(0, eq) == key)
+    if (pair.substr(0, eq) == key) {
       return eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1));
+    }
   }
   return {};
 }
@@ -46,11 +47,13 @@ std::string query_value(std::string_view query, std::string_view key) {
 // Tokens are base64url, so they never need percent-decoding; anything else fails verification.
 std::optional<std::int64_t> socket_user(App& app, std::string_view query) {
   auto token = query_value(query, "token");
-  if (token.empty())
+  if (token.empty()) {
     return std::nullopt;
+  }
   auto claims = app.tokens.verify(token, App::now_seconds());
-  if (!claims)
+  if (!claims) {
     return std::nullopt;
+  }
   return claims->uid;
 }
 
@@ -60,8 +63,9 @@ HttpRequest to_plain(const http::request<http::string_body>& req) {
   std::string_view target(req.target().data(), req.target().size());
   auto question = target.find('?');
   plain.path = std::string(target.substr(0, question));
-  if (question != std::string_view::npos)
+  if (question != std::string_view::npos) {
     plain.query = std::string(target.substr(question + 1));
+  }
   plain.body = req.body();
   plain.authorization = std::string(req[http::field::authorization]);
   plain.origin = std::string(req[http::field::origin]);
@@ -96,21 +100,26 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         ec == net::error::eof) {
       return close();
     }
-    if (ec == http::error::body_limit)
+    if (ec == http::error::body_limit) {
       return reply_and_close(json_error(413, 413, "请求体过大"), 11);
-    if (ec == http::error::header_limit)
+    }
+    if (ec == http::error::header_limit) {
       return reply_and_close(json_error(431, 431, "请求头过大"), 11);
-    if (ec)
+    }
+    if (ec) {
       return reply_and_close(json_error(400, 400, "无法解析的 HTTP 请求"), 11);
+    }
 
     auto request = parser_->release();
     auto plain = to_plain(request);
     if (beast::websocket::is_upgrade(request)) {
-      if (plain.path != kSocketPath)
+      if (plain.path != kSocketPath) {
         return reply_and_close(json_error(404, 404, "接口不存在"), request.version());
+      }
       auto uid = socket_user(app_, plain.query);
-      if (!uid)
+      if (!uid) {
         return reply_and_close(json_error(401, 401, "登录已过期，请重新登录"), request.version());
+      }
       stream_.expires_never();
       start_ws_session(stream_.release_socket(), std::move(request), app_, *uid);
       return;
@@ -133,8 +142,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       http::response<http::file_body> res{static_cast<http::status>(reply.status), version};
       beast::error_code ec;
       res.body().open(reply.file->c_str(), beast::file_mode::scan, ec);
-      if (ec)
+      if (ec) {
         return send(json_error(404, 404, "文件不存在"), version, keep_alive);
+      }
       fill(res, reply, keep_alive);
       write(std::move(res));
     } else {
@@ -148,11 +158,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   template <typename Response>
   static void fill(Response& res, const HttpResponse& reply, bool keep_alive) {
     res.set(http::field::server, "quoril-service");
-    if (!reply.content_type.empty())
+    if (!reply.content_type.empty()) {
       res.set(http::field::content_type, reply.content_type);
+    }
     res.set("X-Content-Type-Options", "nosniff");
-    for (const auto& [name, value] : reply.headers)
+    for (const auto& [name, value] : reply.headers) {
       res.insert(name, value);
+    }
     res.keep_alive(keep_alive);
     res.prepare_payload();
   }
@@ -165,8 +177,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     http::async_write(
         stream_, *held,
         [self = shared_from_this(), held, keep_alive](beast::error_code ec, std::size_t) {
-          if (ec || !keep_alive)
+          if (ec || !keep_alive) {
             return self->close();
+          }
           self->read();
         });
   }
@@ -177,8 +190,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void close() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    if (ec)
+    if (ec) {
       return;
+    }
     stream_.expires_after(std::chrono::seconds(1));
     drain();
   }
@@ -186,8 +200,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void drain() {
     stream_.async_read_some(net::buffer(scratch_),
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              if (!ec)
+                              if (!ec) {
                                 self->drain();
+                              }
                             });
   }
 
@@ -211,10 +226,12 @@ struct HttpServer::Impl {
 
   void accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-      if (ec == net::error::operation_aborted || !acceptor.is_open())
+      if (ec == net::error::operation_aborted || !acceptor.is_open()) {
         return;
-      if (!ec)
+      }
+      if (!ec) {
         std::make_shared<HttpSession>(std::move(socket), app, workers)->start();
+      }
       accept();
     });
   }
@@ -263,23 +280,27 @@ void HttpServer::run() {
   impl.signals.add(SIGINT);
   impl.signals.add(SIGTERM);
   impl.signals.async_wait([&impl](beast::error_code ec, int) {
-    if (!ec)
+    if (!ec) {
       impl.shut_down();
+    }
   });
   auto bound = impl.acceptor.local_endpoint();
   auto host = bound.address().to_string();
-  if (bound.address().is_v6())
+  if (bound.address().is_v6()) {
     host = "[" + host + "]";
+  }
   impl.app.log("listening on http://" + host + ":" + std::to_string(bound.port()));
   impl.app.log("public url " + impl.app.public_url());
   impl.accept();
 
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < impl.app.config.threads; ++i)
+  for (unsigned i = 1; i < impl.app.config.threads; ++i) {
     threads.emplace_back([&impl] { impl.ioc.run(); });
+  }
   impl.ioc.run();
-  for (auto& thread : threads)
+  for (auto& thread : threads) {
     thread.join();
+  }
   impl.workers.join();  // requests being handled finish; their replies have nowhere to go
   impl.app.log("stopped");
 }

@@ -56,8 +56,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   void deliver(std::string ackid, std::string frame) override {
     net::dispatch(ws_.get_executor(), [self = shared_from_this(), ackid = std::move(ackid),
                                        frame = std::move(frame)]() mutable {
-      if (self->closing_)
+      if (self->closing_) {
         return;
+      }
       self->acks_.add(ackid, frame, Clock::now());
       self->enqueue(std::move(frame));
       self->arm_timer();
@@ -86,8 +87,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void on_accept(beast::error_code ec) {
-    if (ec)
+    if (ec) {
       return;
+    }
     liveness_.on_receive(Clock::now());
     app_.hub.join(shared_from_this());
     app_.realtime.on_open(*this);
@@ -102,8 +104,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void on_read(beast::error_code ec) {
-    if (ec)
+    if (ec) {
       return finish();
+    }
     liveness_.on_receive(Clock::now());
     arm_timer();
     if (ws_.got_text()) {
@@ -118,16 +121,18 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void enqueue(std::string frame) {
-    if (closing_)
+    if (closing_) {
       return;
+    }
     if (queue_.size() >= app_.config.ws_queue_max) {
       // A client that does not read its frames would grow this queue without bound.
       begin_close(websocket::close_code::try_again_later);
       return;
     }
     queue_.push_back(std::move(frame));
-    if (queue_.size() == 1)
+    if (queue_.size() == 1) {
       write();
+    }
   }
 
   void write() {
@@ -138,18 +143,22 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void on_write(beast::error_code ec) {
-    if (ec)
+    if (ec) {
       return finish();
+    }
     queue_.pop_front();
-    if (!queue_.empty())
+    if (!queue_.empty()) {
       return write();
-    if (close_code_)
+    }
+    if (close_code_) {
       send_close();
+    }
   }
 
   void begin_close(websocket::close_code code) {
-    if (closing_)
+    if (closing_) {
       return;
+    }
     closing_ = true;
     close_code_ = code;
     timer_.cancel();
@@ -173,29 +182,34 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void arm_timer() {
-    if (closing_)
+    if (closing_) {
       return;
+    }
     auto deadline = liveness_.next_deadline();
-    if (auto due = acks_.next_due(); due && *due < deadline)
+    if (auto due = acks_.next_due(); due && *due < deadline) {
       deadline = *due;
+    }
     // A timer due earlier just wakes up, finds nothing to do and re-arms; only an earlier
     // deadline needs the pending wait replaced.
-    if (armed_ && deadline >= armed_for_)
+    if (armed_ && deadline >= armed_for_) {
       return;
+    }
     armed_ = true;
     armed_for_ = deadline;
     timer_.expires_at(deadline);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-      if (ec == net::error::operation_aborted)
+      if (ec == net::error::operation_aborted) {
         return;
+      }
       self->armed_ = false;
       self->on_timer();
     });
   }
 
   void on_timer() {
-    if (closing_)
+    if (closing_) {
       return;
+    }
     auto now = Clock::now();
     switch (liveness_.poll(now)) {
       case Liveness::Action::Close:
@@ -206,8 +220,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
       case Liveness::Action::None:
         break;
     }
-    for (auto& frame : acks_.take_due(now))
+    for (auto& frame : acks_.take_due(now)) {
       enqueue(std::move(frame));
+    }
     arm_timer();
   }
 

@@ -34,8 +34,9 @@ std::vector<std::string> AckTracker::take_due(Clock::time_point now) {
 std::optional<AckTracker::Clock::time_point> AckTracker::next_due() const {
   std::optional<Clock::time_point> next;
   for (const auto& [ackid, entry] : pending_) {
-    if (!next || entry.due < *next)
+    if (!next || entry.due < *next) {
       next = entry.due;
+    }
   }
   return next;
 }

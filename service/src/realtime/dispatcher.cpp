@@ -30,8 +30,9 @@ void RealtimeDispatcher::on_text(Connection& connection, std::string_view text) 
   } else if (frame->event == "pong") {
     // Answer to our own ping; receiving it already counted as activity.
   } else if (frame->event == "ack") {
-    if (!frame->ackid.empty())
+    if (!frame->ackid.empty()) {
       connection.acknowledge(frame->ackid);
+    }
   } else if (frame->event == "im.message.keyboard") {
     relay_keyboard(connection, frame->payload);
   } else {
@@ -47,8 +48,9 @@ void RealtimeDispatcher::relay_keyboard(Connection& connection, const nlohmann::
   }
   auto peer_id = peer->get<std::int64_t>();
   // Typing is only news to someone the sender already talks with; anyone else gets nothing.
-  if (peer_id == connection.uid() || !store_.share_conversation(connection.uid(), peer_id))
+  if (peer_id == connection.uid() || !store_.share_conversation(connection.uid(), peer_id)) {
     return;
+  }
   hub_.publish({peer_id}, "im.message.keyboard",
                {{"from_id", connection.uid()}, {"to_from_id", peer_id}});
 }

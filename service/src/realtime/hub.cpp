@@ -15,14 +15,16 @@ void Hub::join(const std::shared_ptr<Connection>& connection) {
 void Hub::leave(const Connection* connection) {
   std::lock_guard lock(mutex_);
   auto it = by_user_.find(connection->uid());
-  if (it == by_user_.end())
+  if (it == by_user_.end()) {
     return;
+  }
   std::erase_if(it->second, [connection](const auto& weak) {
     auto strong = weak.lock();
     return !strong || strong.get() == connection;
   });
-  if (it->second.empty())
+  if (it->second.empty()) {
     by_user_.erase(it);
+  }
 }
 
 void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
@@ -36,13 +38,15 @@ void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view ev
       }
     }
   }
-  if (targets.empty())
+  if (targets.empty()) {
     return;
+  }
   auto ackid = random_hex(16);
   auto text = frame_text(event, payload, ackid);
   for (const auto& weak : targets) {
-    if (auto connection = weak.lock())
+    if (auto connection = weak.lock()) {
       connection->deliver(ackid, text);
+    }
   }
 }
 
@@ -54,8 +58,9 @@ bool Hub::is_online(std::int64_t user_id) const {
 std::size_t Hub::connection_count() const {
   std::lock_guard lock(mutex_);
   std::size_t count = 0;
-  for (const auto& [uid, list] : by_user_)
+  for (const auto& [uid, list] : by_user_) {
     count += list.size();
+  }
   return count;
 }
 
@@ -63,12 +68,14 @@ void Hub::close_all() {
   std::vector<std::weak_ptr<Connection>> all;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [uid, list] : by_user_)
+    for (const auto& [uid, list] : by_user_) {
       all.insert(all.end(), list.begin(), list.end());
+    }
   }
   for (const auto& weak : all) {
-    if (auto connection = weak.lock())
+    if (auto connection = weak.lock()) {
       connection->close_going_away();
+    }
   }
 }
 

@@ -13,8 +13,9 @@ void Liveness::on_receive(Clock::time_point now) {
 
 Liveness::Action Liveness::poll(Clock::time_point now) {
   auto silent = now - last_receive_;
-  if (silent >= close_after_)
+  if (silent >= close_after_) {
     return Action::Close;
+  }
   if (!pinged_ && silent >= ping_after_) {
     pinged_ = true;
     return Action::Ping;

@@ -21,8 +21,9 @@ namespace {
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
+  if (!in) {
     throw std::runtime_error("cannot read " + path.string());
+  }
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
@@ -31,8 +32,9 @@ std::string read_file(const fs::path& path) {
 // Written with O_EXCL and mode 0600 so the secret is never readable by others, not even briefly.
 void write_private_file(const fs::path& path, std::string_view content) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0)
+  if (fd < 0) {
     throw std::runtime_error("cannot create " + path.string());
+  }
   std::size_t written = 0;
   while (written < content.size()) {
     auto n = ::write(fd, content.data() + written, content.size() - written);
@@ -54,8 +56,9 @@ std::string bio_text(BIO* bio) {
 
 std::shared_ptr<EVP_PKEY> generate_rsa() {
   EVP_PKEY* raw = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(2048));
-  if (!raw)
+  if (!raw) {
     throw std::runtime_error("RSA key generation failed");
+  }
   return {raw, EVP_PKEY_free};
 }
 
@@ -69,8 +72,9 @@ std::string private_pem(EVP_PKEY* key) {
 
 std::string public_pem_of(EVP_PKEY* key) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-  if (!PEM_write_bio_PUBKEY(bio.get(), key))
+  if (!PEM_write_bio_PUBKEY(bio.get(), key)) {
     throw std::runtime_error("cannot encode the RSA public key");
+  }
   return bio_text(bio.get());
 }
 
@@ -78,8 +82,9 @@ std::shared_ptr<EVP_PKEY> parse_private(const std::string& pem) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(
       BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
   EVP_PKEY* raw = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr);
-  if (!raw)
+  if (!raw) {
     throw std::runtime_error("the stored RSA private key is unreadable");
+  }
   return {raw, EVP_PKEY_free};
 }
 
@@ -99,11 +104,13 @@ ServiceKeys ServiceKeys::load_or_create(const fs::path& dir) {
   keys.key_ = parse_private(read_file(rsa_path));
   keys.public_pem_ = public_pem_of(keys.key_.get());
 
-  if (!fs::exists(secret_path))
+  if (!fs::exists(secret_path)) {
     write_private_file(secret_path, random_bytes(32));
+  }
   keys.token_secret_ = read_file(secret_path);
-  if (keys.token_secret_.size() < 32)
+  if (keys.token_secret_.size() < 32) {
     throw std::runtime_error("the stored token secret is too short");
+  }
   return keys;
 }
 
@@ -122,8 +129,9 @@ std::optional<std::string> ServiceKeys::decrypt(std::string_view base64) const {
     return std::nullopt;
   }
   std::size_t plain_len = 0;
-  if (EVP_PKEY_decrypt(ctx.get(), nullptr, &plain_len, cipher.data(), cipher_len) <= 0)
+  if (EVP_PKEY_decrypt(ctx.get(), nullptr, &plain_len, cipher.data(), cipher_len) <= 0) {
     return std::nullopt;
+  }
   std::string plain(plain_len, '\0');
   if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &plain_len,
                        cipher.data(), cipher_len) <= 0) {

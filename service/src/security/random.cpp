@@ -9,8 +9,9 @@ namespace {
 
 void ensure_sodium() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready)
+  if (!ready) {
     throw std::runtime_error("libsodium failed to initialise");
+  }
 }
 
 }  // namespace

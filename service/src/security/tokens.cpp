@@ -37,8 +37,9 @@ std::optional<std::int64_t> take_number(std::string_view& text) {
   auto part = text.substr(0, colon);
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (ec != std::errc{} || end != part.data() + part.size())
+  if (ec != std::errc{} || end != part.data() + part.size()) {
     return std::nullopt;
+  }
   text = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
   return value;
 }
@@ -48,8 +49,9 @@ std::optional<std::int64_t> take_number(std::string_view& text) {
 TokenService::TokenService(std::string secret, std::chrono::seconds ttl,
                            std::chrono::seconds refresh_window)
     : secret_(std::move(secret)), ttl_(ttl), refresh_window_(refresh_window) {
-  if (secret_.size() < crypto_auth_hmacsha256_KEYBYTES)
+  if (secret_.size() < crypto_auth_hmacsha256_KEYBYTES) {
     throw std::invalid_argument("token secret too short");
+  }
 }
 
 std::string TokenService::sign(std::string_view payload) const {
@@ -68,12 +70,14 @@ std::string TokenService::issue(std::int64_t uid, std::int64_t now) const {
 
 std::optional<TokenClaims> TokenService::verify(std::string_view token, std::int64_t now) const {
   auto dot = token.find('.');
-  if (dot == std::string_view::npos)
+  if (dot == std::string_view::npos) {
     return std::nullopt;
+  }
   auto payload = from_base64url(token.substr(0, dot));
   auto mac = from_base64url(token.substr(dot + 1));
-  if (!payload || !mac || mac->size() != crypto_auth_hmacsha256_BYTES)
+  if (!payload || !mac || mac->size() != crypto_auth_hmacsha256_BYTES) {
     return std::nullopt;
+  }
   if (crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(mac->data()),
                                     reinterpret_cast<const unsigned char*>(payload->data()),
                                     payload->size(),
@@ -84,8 +88,9 @@ std::optional<TokenClaims> TokenService::verify(std::string_view token, std::int
   auto uid = take_number(rest);
   auto issued = take_number(rest);
   auto expires = take_number(rest);
-  if (!uid || !issued || !expires || *uid <= 0 || now >= *expires)
+  if (!uid || !issued || !expires || *uid <= 0 || now >= *expires) {
     return std::nullopt;
+  }
   return TokenClaims{*uid, *issued, *expires};
 }
 

@@ -28,8 +28,9 @@ std::string generated_password() {
   static constexpr std::string_view kAlphabet =
       "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string password;
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < 12; ++i) {
     password.push_back(kAlphabet[random_below(static_cast<std::uint32_t>(kAlphabet.size()))]);
+  }
   return password;
 }
 
@@ -39,8 +40,9 @@ void seed_demo(App& app) {
   auto now = App::now_seconds();
   bool seeded = app.store.meta(kSeededKey).has_value();
   std::optional<std::string> password = app.config.demo_password;
-  if (!seeded && !password)
+  if (!seeded && !password) {
     password = generated_password();
+  }
 
   if (password) {
     auto hash = app.passwords.hash(*password);
@@ -59,8 +61,9 @@ void seed_demo(App& app) {
     }
     if (!seeded) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
-        for (std::size_t j = i + 1; j < ids.size(); ++j)
+        for (std::size_t j = i + 1; j < ids.size(); ++j) {
           app.store.add_friendship(ids[i], ids[j], now);
+        }
       }
       app.store.set_meta(kSeededKey, std::to_string(now));
     }

@@ -97,8 +97,9 @@ int migrate(Database& db, std::span<const Migration> migrations) {
       "INTEGER NOT NULL)");
   int version = current_version(db);
   for (const Migration& migration : migrations) {
-    if (migration.version <= version)
+    if (migration.version <= version) {
       continue;
+    }
     if (migration.version != version + 1) {
       throw std::runtime_error("schema migration " + std::to_string(version + 1) + " is missing");
     }

@@ -24,8 +24,9 @@ Statement::Statement(sqlite3* db, std::string_view sql)
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-  if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK)
+  if (sqlite3_bind_int64(stmt_.get(), index, value) != SQLITE_OK) {
     fail(db_, "bind");
+  }
   return *this;
 }
 
@@ -38,17 +39,20 @@ Statement& Statement::bind(int index, std::string_view value) {
 }
 
 Statement& Statement::bind_null(int index) {
-  if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK)
+  if (sqlite3_bind_null(stmt_.get(), index) != SQLITE_OK) {
     fail(db_, "bind");
+  }
   return *this;
 }
 
 bool Statement::step() {
   int rc = sqlite3_step(stmt_.get());
-  if (rc == SQLITE_ROW)
+  if (rc == SQLITE_ROW) {
     return true;
-  if (rc == SQLITE_DONE)
+  }
+  if (rc == SQLITE_DONE) {
     return false;
+  }
   fail(db_, "step");
 }
 
@@ -78,8 +82,9 @@ Database::Database(const std::filesystem::path& file) : db_(nullptr, sqlite3_clo
       sqlite3_open_v2(file.c_str(), &raw,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   db_.reset(raw);
-  if (rc != SQLITE_OK)
+  if (rc != SQLITE_OK) {
     fail(raw, "open " + file.string());
+  }
   sqlite3_busy_timeout(raw, 5000);
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");

@@ -24,8 +24,9 @@ std::optional<User> Store::user_by_id(std::int64_t id) {
   std::lock_guard lock(mutex_);
   auto stmt = db_.prepare(std::string(kUserColumns) + "WHERE id = ?");
   stmt.bind(1, id);
-  if (!stmt.step())
+  if (!stmt.step()) {
     return std::nullopt;
+  }
   return read_user(stmt);
 }
 
@@ -33,8 +34,9 @@ std::optional<User> Store::user_by_mobile(const std::string& mobile) {
   std::lock_guard lock(mutex_);
   auto stmt = db_.prepare(std::string(kUserColumns) + "WHERE mobile = ?");
   stmt.bind(1, mobile);
-  if (!stmt.step())
+  if (!stmt.step()) {
     return std::nullopt;
+  }
   return read_user(stmt);
 }
 
@@ -43,8 +45,9 @@ std::optional<std::int64_t> Store::create_user(const NewUser& user, std::int64_t
   Transaction tx(db_);
   auto taken = db_.prepare("SELECT 1 FROM users WHERE mobile = ?");
   taken.bind(1, user.mobile);
-  if (taken.step())
+  if (taken.step()) {
     return std::nullopt;
+  }
   db_.prepare(
          "INSERT INTO users (mobile, nickname, password_hash, is_qiye, created_at, updated_at) "
          "VALUES (?, ?, ?, ?, ?, ?)")
@@ -75,8 +78,9 @@ UserSettings Store::user_settings(std::int64_t user_id) {
   auto stmt =
       db_.prepare("SELECT theme_bag_img, card_bag_img FROM user_settings WHERE user_id = ?");
   stmt.bind(1, user_id);
-  if (!stmt.step())
+  if (!stmt.step()) {
     return {};
+  }
   return UserSettings{stmt.text(0), stmt.text(1)};
 }
 
@@ -129,8 +133,9 @@ std::optional<std::string> Store::meta(const std::string& key) {
   std::lock_guard lock(mutex_);
   auto stmt = db_.prepare("SELECT value FROM meta WHERE key = ?");
   stmt.bind(1, key);
-  if (!stmt.step())
+  if (!stmt.step()) {
     return std::nullopt;
+  }
   return stmt.text(0);
 }
 

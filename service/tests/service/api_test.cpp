@@ -98,8 +98,9 @@ TEST(AuthApi, WrongCredentialsDoNotRevealWhetherTheMobileExists) {
 TEST(AuthApi, RepeatedFailuresLockOnlyThatMobile) {
   auto mobile = fresh_mobile();
   register_account(port(), mobile, "甲", "right-pass");
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(sign_in(port(), mobile, "wrong-pass").empty());
+  }
   auto locked =
       post_json(port(), "/api/v1/auth/login",
                 {{"mobile", mobile}, {"password", encrypted_password(port(), "right-pass")}});

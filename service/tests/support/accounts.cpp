@@ -38,16 +38,18 @@ std::string register_account(std::uint16_t port, const std::string& mobile,
                              const std::string& nickname, const std::string& password) {
   auto code =
       post_json(port, "/api/v1/common/send-sms", {{"mobile", mobile}, {"channel", "register"}});
-  if (code.status != 200)
+  if (code.status != 200) {
     throw std::runtime_error("send-sms refused: " + code.body);
+  }
   auto reply = post_json(port, "/api/v1/auth/register",
                          {{"nickname", nickname},
                           {"mobile", mobile},
                           {"password", encrypted_password(port, password)},
                           {"sms_code", code.json().at("sms_code")},
                           {"platform", "web"}});
-  if (reply.status != 200)
+  if (reply.status != 200) {
     throw std::runtime_error("register refused: " + reply.body);
+  }
   return reply.json().at("access_token").get<std::string>();
 }
 
@@ -60,8 +62,9 @@ std::string sign_in(std::uint16_t port, const std::string& mobile, const std::st
 
 std::int64_t uid_of(std::uint16_t port, const std::string& token) {
   auto reply = post_json(port, "/api/v1/user/setting", nlohmann::json::object(), token);
-  if (reply.status != 200)
+  if (reply.status != 200) {
     throw std::runtime_error("user/setting refused: " + reply.body);
+  }
   return reply.json().at("user_info").at("uid").get<std::int64_t>();
 }
 

@@ -27,8 +27,9 @@ tcp::endpoint loopback(std::uint16_t port) {
 }
 
 std::string lower(std::string text) {
-  for (auto& c : text)
+  for (auto& c : text) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
   return text;
 }
 
@@ -50,8 +51,9 @@ HttpReply http_request(std::uint16_t port, const std::string& method, const std:
   stream.connect(loopback(port));
   http::request<http::string_body> req{http::string_to_verb(method), target, 11};
   req.set(http::field::host, "127.0.0.1");
-  for (const auto& [name, value] : headers)
+  for (const auto& [name, value] : headers) {
     req.set(name, value);
+  }
   req.body() = body;
   req.prepare_payload();
   http::write(stream, req);
@@ -74,8 +76,9 @@ HttpReply http_request(std::uint16_t port, const std::string& method, const std:
 HttpReply post_json(std::uint16_t port, const std::string& path, const nlohmann::json& body,
                     const std::string& token) {
   Headers headers{{"Content-Type", "application/json"}};
-  if (!token.empty())
+  if (!token.empty()) {
     headers.emplace_back("Authorization", "Bearer " + token);
+  }
   return http_request(port, "POST", path, body.dump(), headers);
 }
 
@@ -91,8 +94,9 @@ std::string raw_exchange(std::uint16_t port, const std::string& bytes) {
   beast::error_code ec;
   while (true) {
     auto n = socket.read_some(net::buffer(chunk), ec);
-    if (ec)
+    if (ec) {
       break;
+    }
     received.append(chunk, n);
   }
   return received;
@@ -115,8 +119,9 @@ struct WsClient::Impl {
       std::lock_guard lock(mutex);
       if (ec) {
         closed = true;
-        if (ec == websocket::error::closed)
+        if (ec == websocket::error::closed) {
           close_code = ws.reason().code;
+        }
         changed.notify_all();
         return;
       }
@@ -131,8 +136,9 @@ struct WsClient::Impl {
     ws.text(outbox.front().second);
     ws.async_write(net::buffer(outbox.front().first), [this](beast::error_code, std::size_t) {
       outbox.pop_front();
-      if (!outbox.empty())
+      if (!outbox.empty()) {
         write_next();
+      }
     });
   }
 };
@@ -171,16 +177,18 @@ WsClient::~WsClient() {
 void WsClient::send(const std::string& text) {
   net::post(impl_->ioc, [impl = impl_.get(), text] {
     impl->outbox.emplace_back(text, true);
-    if (impl->outbox.size() == 1)
+    if (impl->outbox.size() == 1) {
       impl->write_next();
+    }
   });
 }
 
 void WsClient::send_binary(const std::string& bytes) {
   net::post(impl_->ioc, [impl = impl_.get(), bytes] {
     impl->outbox.emplace_back(bytes, false);
-    if (impl->outbox.size() == 1)
+    if (impl->outbox.size() == 1) {
       impl->write_next();
+    }
   });
 }
 
@@ -202,21 +210,25 @@ std::optional<nlohmann::json> WsClient::next_event(const std::string& event,
   while (true) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
+    if (left.count() <= 0) {
       return std::nullopt;
+    }
     auto text = next(left);
-    if (!text)
+    if (!text) {
       return std::nullopt;
+    }
     auto frame = nlohmann::json::parse(*text);
-    if (frame.value("event", "") == event)
+    if (frame.value("event", "") == event) {
       return frame;
+    }
   }
 }
 
 std::optional<int> WsClient::wait_closed(std::chrono::milliseconds timeout) {
   std::unique_lock lock(impl_->mutex);
-  if (!impl_->changed.wait_for(lock, timeout, [&] { return impl_->closed; }))
+  if (!impl_->changed.wait_for(lock, timeout, [&] { return impl_->closed; })) {
     return std::nullopt;
+  }
   return impl_->close_code.value_or(0);
 }
 

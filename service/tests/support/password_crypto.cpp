@@ -15,8 +15,9 @@ std::string encrypt_password(const std::string& public_pem, const std::string& p
       BIO_new_mem_buf(public_pem.data(), static_cast<int>(public_pem.size())), BIO_free);
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
       PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
-  if (!key)
+  if (!key) {
     throw std::runtime_error("unreadable public key");
+  }
   std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
       EVP_PKEY_CTX_new(key.get(), nullptr), EVP_PKEY_CTX_free);
   std::size_t len = 0;

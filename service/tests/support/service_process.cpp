@@ -26,8 +26,9 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra_args, fs::path dat
     : args_(std::move(extra_args)), data_dir_(std::move(data_dir)) {
   if (data_dir_.empty()) {
     std::string pattern = (fs::temp_directory_path() / "quoril-service-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    if (!::mkdtemp(pattern.data())) {
       throw std::runtime_error("mkdtemp failed");
+    }
     data_dir_ = pattern;
     owns_data_dir_ = true;
   }
@@ -44,8 +45,9 @@ ServiceProcess::~ServiceProcess() {
 
 void ServiceProcess::start() {
   int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0)
+  if (::pipe(pipe_fds) != 0) {
     throw std::runtime_error("pipe failed");
+  }
   std::vector<std::string> argv_text{QUORIL_SERVICE_EXE, "--listen", "127.0.0.1:0", "--data",
                                      data_dir_.string()};
   argv_text.insert(argv_text.end(), args_.begin(), args_.end());
@@ -55,8 +57,9 @@ void ServiceProcess::start() {
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
     std::vector<char*> argv;
-    for (auto& arg : argv_text)
+    for (auto& arg : argv_text) {
       argv.push_back(arg.data());
+    }
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -80,14 +83,16 @@ void ServiceProcess::start() {
 }
 
 int ServiceProcess::stop() {
-  if (pid_ <= 0)
+  if (pid_ <= 0) {
     return -1;
+  }
   ::kill(pid_, SIGTERM);
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
-  if (reader_.joinable())
+  if (reader_.joinable()) {
     reader_.join();
+  }
   return status;
 }
 
@@ -114,8 +119,9 @@ bool ServiceProcess::wait_for_line(const std::string& text, std::chrono::millise
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] {
     for (const auto& line : lines_) {
-      if (line.find(text) != std::string::npos)
+      if (line.find(text) != std::string::npos) {
         return true;
+      }
     }
     return false;
   });

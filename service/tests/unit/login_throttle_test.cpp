@@ -9,8 +9,9 @@ constexpr std::int64_t kT0 = 1'700'000'000;
 
 TEST(LoginThrottle, FifthFailureInTenMinutesLocksForTenMinutes) {
   LoginThrottle throttle;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
     throttle.record_failure("a", kT0 + i * 100);
+  }
   EXPECT_FALSE(throttle.locked_for("a", kT0 + 400));
   throttle.record_failure("a", kT0 + 500);
   EXPECT_EQ(throttle.locked_for("a", kT0 + 500), 600);
@@ -21,13 +22,15 @@ TEST(LoginThrottle, FifthFailureInTenMinutesLocksForTenMinutes) {
 
 TEST(LoginThrottle, OldFailuresAndSuccessesDoNotCount) {
   LoginThrottle throttle;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
     throttle.record_failure("a", kT0 + i);
+  }
   throttle.record_failure("a", kT0 + 600);  // the first four are out of the window by now
   EXPECT_FALSE(throttle.locked_for("a", kT0 + 600));
 
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
     throttle.record_failure("b", kT0 + i);
+  }
   throttle.record_success("b");
   throttle.record_failure("b", kT0 + 10);
   EXPECT_FALSE(throttle.locked_for("b", kT0 + 10));
