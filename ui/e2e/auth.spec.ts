@@ -1,23 +1,7 @@
 import { expect, test, type Page } from '@playwright/test'
-import {
-  DEMO_MOBILE,
-  DEMO_PASSWORD,
-  serviceAvailable,
-  serviceBinary,
-  startService,
-  type RunningService,
-} from './reference-service'
+import { DEMO_MOBILE, DEMO_PASSWORD, useReferenceService } from './reference-service'
 
-test.skip(!serviceAvailable, `reference service not built (${serviceBinary}); build it first`)
-
-let service: RunningService
-
-test.beforeAll(async () => {
-  service = await startService()
-})
-test.afterAll(async () => {
-  await service?.stop()
-})
+const service = useReferenceService()
 
 const status = (page: Page) => page.locator('.menu-rail__status')
 const toast = (page: Page, text: string) => page.locator('.n-message').filter({ hasText: text })

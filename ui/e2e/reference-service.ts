@@ -6,6 +6,7 @@ import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { constants, publicEncrypt } from 'node:crypto'
+import { test } from '@playwright/test'
 
 const repoRoot = path.resolve(import.meta.dirname, '..', '..')
 export const serviceBinary =
@@ -113,4 +114,30 @@ export async function signInToken(baseUrl: string, mobile = DEMO_MOBILE): Promis
   const body = (await reply.json()) as { access_token?: string; message?: string }
   if (!reply.ok || !body.access_token) throw new Error(`sign-in failed: ${body.message}`)
   return body.access_token
+}
+
+/**
+ * Gives the test file its own service instance, started before its first test and stopped
+ * after its last; the file is skipped when the service has not been built.
+ */
+export function useReferenceService(extraArgs: string[] = []): RunningService {
+  test.skip(!serviceAvailable, `reference service not built (${serviceBinary}); build it first`)
+  let running: RunningService | undefined
+  test.beforeAll(async () => {
+    running = await startService(extraArgs)
+  })
+  test.afterAll(async () => {
+    await running?.stop()
+  })
+  const current = () => {
+    if (!running) throw new Error('the reference service is not running')
+    return running
+  }
+  return {
+    get baseUrl() {
+      return current().baseUrl
+    },
+    restart: () => current().restart(),
+    stop: () => current().stop(),
+  }
 }

@@ -1,22 +1,7 @@
 import { expect, test, type Page } from '@playwright/test'
-import {
-  serviceAvailable,
-  serviceBinary,
-  signInToken,
-  startService,
-  type RunningService,
-} from './reference-service'
+import { signInToken, useReferenceService } from './reference-service'
 
-test.skip(!serviceAvailable, `reference service not built (${serviceBinary}); build it first`)
-
-let service: RunningService
-
-test.beforeAll(async () => {
-  service = await startService()
-})
-test.afterAll(async () => {
-  await service?.stop()
-})
+const service = useReferenceService()
 
 async function storeToken(page: Page, token: string) {
   // Only on the first load of the tab: later loads must see what the page itself stored.

@@ -1,23 +1,8 @@
 import { expect, test } from '@playwright/test'
-import {
-  serviceAvailable,
-  serviceBinary,
-  signInToken,
-  startService,
-  type RunningService,
-} from './reference-service'
+import { signInToken, useReferenceService } from './reference-service'
 
-test.skip(!serviceAvailable, `reference service not built (${serviceBinary}); build it first`)
-
-let service: RunningService
-
-test.beforeAll(async () => {
-  // A refresh window as long as the lifetime: every authorised reply hands out a new token.
-  service = await startService(['--token-ttl', '3600', '--token-refresh-window', '3600'])
-})
-test.afterAll(async () => {
-  await service?.stop()
-})
+// A refresh window as long as the lifetime: every authorised reply hands out a new token.
+const service = useReferenceService(['--token-ttl', '3600', '--token-refresh-window', '3600'])
 
 test('a token refreshed by the service replaces the stored one', async ({ page }) => {
   const original = await signInToken(service.baseUrl)
