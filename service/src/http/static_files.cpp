@@ -1,7 +1,8 @@
 #include "http/static_files.hpp"
 
-#include <array>
 #include <system_error>
+
+#include "content_type.h"
 
 namespace quoril {
 namespace fs = std::filesystem;
@@ -89,40 +90,13 @@ std::optional<fs::path> resolve_static(const fs::path& root, std::string_view ur
 }
 
 std::string content_type_for(const fs::path& file) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kTypes{{
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".json", "application/json; charset=utf-8"},
-      {".map", "application/json; charset=utf-8"},
-      {".txt", "text/plain; charset=utf-8"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},
-      {".webp", "image/webp"},
-      {".ico", "image/x-icon"},
-      {".woff", "font/woff"},
-      {".woff2", "font/woff2"},
-      {".ttf", "font/ttf"},
-      {".mp3", "audio/mpeg"},
-      {".wav", "audio/wav"},
-      {".mp4", "video/mp4"},
-      {".wasm", "application/wasm"},
-      {".sig", "text/plain; charset=utf-8"},
-  }};
-  auto extension = file.extension().string();
-  for (auto& c : extension) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto name = file.filename().string();
+  std::string type(quoril::content_type_for(std::string_view(name)));
+  // Text the browser must not guess the encoding of: the interface and its sources are UTF-8.
+  if (type.starts_with("text/") || type == "application/json") {
+    type += "; charset=utf-8";
   }
-  for (const auto& [ext, type] : kTypes) {
-    if (ext == extension) {
-      return std::string(type);
-    }
-  }
-  return "application/octet-stream";
+  return type;
 }
 
 bool looks_like_asset(std::string_view url_path) {

@@ -9,7 +9,7 @@
 namespace quoril {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kTypes{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kTypes{{
     {"html", "text/html"},        {"htm", "text/html"},
     {"js", "text/javascript"},    {"mjs", "text/javascript"},
     {"css", "text/css"},          {"json", "application/json"},
@@ -23,7 +23,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kTypes{{
     {"wav", "audio/wav"},         {"ogg", "audio/ogg"},
     {"mp4", "video/mp4"},         {"webm", "video/webm"},
     {"wasm", "application/wasm"}, {"txt", "text/plain"},
-    {"xml", "application/xml"},
+    {"xml", "application/xml"},   {"sig", "text/plain"},
 }};
 
 }  // namespace
