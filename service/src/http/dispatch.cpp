@@ -92,8 +92,8 @@ HttpResponse HttpDispatcher::api(const HttpRequest& request) {
   std::optional<TokenClaims> claims;
   if (route->access == Access::SignedIn) {
     if (starts_with(request.authorization, kBearer)) {
-      claims =
-          app_.tokens.verify(std::string_view(request.authorization).substr(kBearer.size()), now);
+      claims = app_.auth.authenticate(
+          std::string_view(request.authorization).substr(kBearer.size()), now);
     }
     if (!claims) {
       return json_error(401, 401, "登录已过期，请重新登录");

@@ -50,7 +50,7 @@ std::optional<std::int64_t> socket_user(App& app, std::string_view query) {
   if (token.empty()) {
     return std::nullopt;
   }
-  auto claims = app.tokens.verify(token, App::now_seconds());
+  auto claims = app.auth.authenticate(token, App::now_seconds());
   if (!claims) {
     return std::nullopt;
   }

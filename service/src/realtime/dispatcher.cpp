@@ -48,7 +48,7 @@ void RealtimeDispatcher::relay_keyboard(Connection& connection, const nlohmann::
   }
   auto peer_id = peer->get<std::int64_t>();
   // Typing is only news to someone the sender already talks with; anyone else gets nothing.
-  if (peer_id == connection.uid() || !store_.share_conversation(connection.uid(), peer_id)) {
+  if (peer_id == connection.uid() || !contacts_.share_conversation(connection.uid(), peer_id)) {
     return;
   }
   hub_.publish({peer_id}, "im.message.keyboard",

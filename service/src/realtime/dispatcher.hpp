@@ -4,14 +4,14 @@
 
 #include "realtime/connection.hpp"
 #include "realtime/hub.hpp"
-#include "store/store.hpp"
+#include "store/contacts.hpp"
 
 namespace quoril {
 
 // What the service does with each frame a client sends.
 class RealtimeDispatcher {
  public:
-  RealtimeDispatcher(Hub& hub, Store& store) : hub_(hub), store_(store) {}
+  RealtimeDispatcher(Hub& hub, ContactStore& contacts) : hub_(hub), contacts_(contacts) {}
 
   void on_open(Connection& connection);
   void on_text(Connection& connection, std::string_view text);
@@ -21,7 +21,7 @@ class RealtimeDispatcher {
   void relay_keyboard(Connection& connection, const nlohmann::json& payload);
 
   Hub& hub_;
-  Store& store_;
+  ContactStore& contacts_;
 };
 
 }  // namespace quoril

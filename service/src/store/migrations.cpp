@@ -1,5 +1,6 @@
 #include "store/migrations.hpp"
 
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -105,9 +106,9 @@ int migrate(Database& db, std::span<const Migration> migrations) {
     }
     Transaction tx(db);
     db.exec(migration.sql);
-    db.prepare(
-          "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%s','now'))")
+    db.prepare("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)")
         .bind(1, static_cast<std::int64_t>(migration.version))
+        .bind(2, static_cast<std::int64_t>(std::time(nullptr)))
         .run();
     tx.commit();
     version = migration.version;

@@ -1,0 +1,14 @@
+#include "auth/authenticator.hpp"
+
+namespace quoril {
+
+std::optional<TokenClaims> Authenticator::authenticate(std::string_view token,
+                                                       std::int64_t now) const {
+  auto claims = tokens_.verify(token, now);
+  if (!claims || !accounts_.user_by_id(claims->uid)) {
+    return std::nullopt;
+  }
+  return claims;
+}
+
+}  // namespace quoril
