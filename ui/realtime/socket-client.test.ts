@@ -3,13 +3,11 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import { setToken } from '@/core/auth-token'
+import { emptySection } from '@/core/empty-section'
+import EmptyPane from '@/core/EmptyPane.vue'
 import { createAppRouter } from '@/core/router'
 import { bus } from '@/core/event-bus'
-import {
-  registerSessionListReload,
-  runSocketConnect,
-  runSocketDisconnect,
-} from '@/core/session-hooks'
+import { registerSessionHooks, runSessionHooks } from '@/core/session-hooks'
 import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
 import { useSettingsStore } from '@/core/settings-store'
 import { useUserStore } from '@/core/user-store'
@@ -69,7 +67,7 @@ describe('page socket client', () => {
 
   it('marks the user online on open, reloads the sessions, and offline on close', () => {
     const reload = vi.fn()
-    registerSessionListReload(reload)
+    const unregister = registerSessionHooks({ socketOpen: reload })
     const { socket, open } = client()
     const user = useUserStore()
 
@@ -78,6 +76,7 @@ describe('page socket client', () => {
     expect(reload).toHaveBeenCalledOnce()
     socket.onclose?.({ code: 1000 })
     expect(user.online).toBe(false)
+    unregister()
   })
 
   it('answers the service ping with a pong whose payload is null', () => {
@@ -120,7 +119,7 @@ describe('the page client', () => {
     startSocketClient()
     expect(startSocketClient()).toBe(startSocketClient())
 
-    await runSocketConnect()
+    await runSessionHooks('signIn')
     expect(created).toHaveLength(1)
     expect(created[0].url).toMatch(/^wss?:\/\/[^/]+\/wss\/default\.io\?token=first$/)
 
@@ -129,14 +128,18 @@ describe('the page client', () => {
     expect(created[0].closed).toEqual([1000, 'token refresh'])
     expect(created[1].url).toMatch(/token=second$/)
 
-    await runSocketDisconnect()
+    await runSessionHooks('signOut')
     expect(created[1].closed).toEqual([])
   })
 })
 
 describe('connection watcher', () => {
   it('connects only on signed-in routes with the window shown and no open socket', async () => {
-    const router = createAppRouter(createMemoryHistory())
+    const router = createAppRouter({
+      history: createMemoryHistory(),
+      layout: EmptyPane,
+      sections: [emptySection('/message', {})],
+    })
     const socket = { connect: vi.fn(), isConnect: vi.fn(() => false) }
     const settings = useSettingsStore()
     await router.push('/auth/register')

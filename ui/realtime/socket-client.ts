@@ -3,11 +3,7 @@
 import { getToken } from '@/core/auth-token'
 import { bus } from '@/core/event-bus'
 import { toastError } from '@/core/global-services'
-import {
-  registerSocketConnect,
-  registerSocketDisconnect,
-  runSessionListReload,
-} from '@/core/session-hooks'
+import { registerSessionHooks, runSessionHooks } from '@/core/session-hooks'
 import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
 import { settings } from '@/core/settings'
 import { useUserStore } from '@/core/user-store'
@@ -40,7 +36,7 @@ export function createSocketClient(deps: Partial<SocketConnectionDeps> = {}): So
     reload: () => window.location.reload(),
     onOpen: () => {
       useUserStore().updateSocketStatus(true)
-      void runSessionListReload()
+      void runSessionHooks('socketOpen')
     },
     onClose: () => useUserStore().updateSocketStatus(false),
     ...deps,
@@ -61,8 +57,10 @@ let pageSocket: SocketConnection | undefined
 export function startSocketClient(): SocketConnection {
   if (pageSocket) return pageSocket
   const connection = createSocketClient()
-  registerSocketConnect(() => connection.connect())
-  registerSocketDisconnect(() => connection.disconnect())
+  registerSessionHooks({
+    signIn: () => connection.connect(),
+    signOut: () => connection.disconnect(),
+  })
   bus.subscribe(TOKEN_REFRESHED_EVENT, () => connection.reconnectAfterTokenRefresh())
   pageSocket = connection
   return connection

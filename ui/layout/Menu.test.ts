@@ -3,19 +3,33 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
+import { chatFeature } from '@/chat/feature'
 import { useTalkStore } from '@/chat/talk-store'
-import { getToken, setToken } from './auth-token'
-import Avatar from './Avatar.vue'
+import { contactFeature } from '@/contact/feature'
+import { getToken, setToken } from '@/core/auth-token'
+import Avatar from '@/core/Avatar.vue'
+import { createAppRouter } from '@/core/router'
+import { useUserStore } from '@/core/user-store'
+import MainLayout from './MainLayout.vue'
 import Menu from './Menu.vue'
-import { createAppRouter } from './router'
-import { useUserStore } from './user-store'
+import { RAIL_BADGES } from './rail-badges'
+
+const features = [chatFeature, contactFeature]
 
 async function mountMenu(path = '/message') {
-  const router = createAppRouter(createMemoryHistory())
+  const router = createAppRouter({
+    history: createMemoryHistory(),
+    layout: MainLayout,
+    sections: features.flatMap((feature) => feature.routes ?? []),
+  })
   await router.push(path)
   return mount(Menu, {
     attachTo: document.body,
-    global: { plugins: [router], components: { ImAvatar: Avatar } },
+    global: {
+      plugins: [router],
+      components: { ImAvatar: Avatar },
+      provide: { [RAIL_BADGES]: features.flatMap((feature) => feature.railBadges ?? []) },
+    },
   })
 }
 
