@@ -1,5 +1,6 @@
 // The feature folders the application is made of, and how their registrations are put together:
-// routes into the router, rail badges into the menu rail, session hooks into the session.
+// routes into the router, rail badges into the menu rail, session hooks into the session, socket
+// handlers into the page's socket client.
 import type { App } from 'vue'
 import type { RouterHistory } from 'vue-router'
 import { chatFeature } from './chat/feature'
@@ -9,6 +10,7 @@ import { createAppRouter } from './core/router'
 import { registerSessionHooks } from './core/session-hooks'
 import { RAIL_BADGES } from './layout/rail-badges'
 import { noteFeature } from './note/feature'
+import { pageSocket } from './realtime/socket-client'
 import { settingsFeature } from './settings/feature'
 
 export const features: Feature[] = [chatFeature, contactFeature, noteFeature, settingsFeature]
@@ -21,11 +23,16 @@ export function createFeatureRouter(history?: RouterHistory) {
   })
 }
 
-/** Hands every feature's rail badges and session hooks over, for the life of the page. */
+/** Hands every feature's rail badges, session hooks and socket handlers over, for the page's life. */
 export function installFeatures(app: App): void {
   app.provide(
     RAIL_BADGES,
     features.flatMap((feature) => feature.railBadges ?? []),
   )
-  for (const { sessionHooks } of features) if (sessionHooks) registerSessionHooks(sessionHooks)
+  for (const { sessionHooks, socketEvents } of features) {
+    if (sessionHooks) registerSessionHooks(sessionHooks)
+    for (const [event, handler] of Object.entries(socketEvents ?? {})) {
+      pageSocket().subscribe(event, handler)
+    }
+  }
 }

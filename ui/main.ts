@@ -7,7 +7,6 @@ import { focus } from './core/directives/focus'
 import { loading } from './core/directives/loading'
 import { persistPlugin } from './core/persist-plugin'
 import { createFeatureRouter, installFeatures } from './features'
-import { startSocketClient } from './realtime/socket-client'
 import './core/styles/palette.css'
 import './core/styles/base.css'
 
@@ -17,7 +16,6 @@ const pinia = createPinia()
 pinia.use(persistPlugin)
 app.use(pinia)
 installFeatures(app)
-startSocketClient()
 app.component('ImAvatar', Avatar)
 app.directive('dropsize', dropsize)
 app.directive('focus', focus)

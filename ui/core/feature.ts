@@ -10,9 +10,14 @@ export interface RailBadge {
   shown: () => boolean
 }
 
+/** Receives a socket event's payload and the frame's raw text. */
+export type SocketEventHandler = (payload: unknown, raw: string) => void
+
 export interface Feature {
   /** Sections of the signed-in area: children of `/`, drawn inside the main layout. */
   routes?: RouteRecordRaw[]
   railBadges?: RailBadge[]
   sessionHooks?: SessionHooks
+  /** Socket event name → handler; every subscriber of an event receives it. */
+  socketEvents?: Record<string, SocketEventHandler>
 }

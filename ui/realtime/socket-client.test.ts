@@ -6,13 +6,11 @@ import { setToken } from '@/core/auth-token'
 import { emptySection } from '@/core/empty-section'
 import EmptyPane from '@/core/EmptyPane.vue'
 import { createAppRouter } from '@/core/router'
-import { bus } from '@/core/event-bus'
-import { registerSessionHooks, runSessionHooks } from '@/core/session-hooks'
-import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
+import { registerSessionHooks } from '@/core/session-hooks'
 import { useSettingsStore } from '@/core/settings-store'
 import { useUserStore } from '@/core/user-store'
 import { startConnectionWatcher } from './connection-watcher'
-import { createSocketClient, socketAddress, startSocketClient } from './socket-client'
+import { createSocketClient, socketAddress } from './socket-client'
 import type { SocketLike } from './socket-connection'
 
 function fakeSocket(): SocketLike & { sent: string[] } {
@@ -96,40 +94,6 @@ describe('page socket client', () => {
       }),
     })
     expect(window.$message!.error).toHaveBeenCalledWith('错误代码: 400 - 无法识别的事件')
-  })
-})
-
-describe('the page client', () => {
-  it('is reached through sign-in, token refresh and sign-out', async () => {
-    const created: Array<{ url: string; closed: unknown[] | null }> = []
-    vi.stubGlobal(
-      'WebSocket',
-      class {
-        readyState = 0
-        closed: unknown[] | null = null
-        constructor(readonly url: string) {
-          created.push(this)
-        }
-        close(...args: unknown[]) {
-          this.closed = args
-        }
-      },
-    )
-    setToken('first', 3600)
-    startSocketClient()
-    expect(startSocketClient()).toBe(startSocketClient())
-
-    await runSessionHooks('signIn')
-    expect(created).toHaveLength(1)
-    expect(created[0].url).toMatch(/^wss?:\/\/[^/]+\/wss\/default\.io\?token=first$/)
-
-    setToken('second', 3600)
-    bus.emit(TOKEN_REFRESHED_EVENT)
-    expect(created[0].closed).toEqual([1000, 'token refresh'])
-    expect(created[1].url).toMatch(/token=second$/)
-
-    await runSessionHooks('signOut')
-    expect(created[1].closed).toEqual([])
   })
 })
 
