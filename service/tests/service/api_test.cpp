@@ -267,7 +267,7 @@ TEST(AuthApi, BrowsersOnOtherOriginsMayCallTheApi) {
 }
 
 TEST(ServiceLifecycle, ProductionCodesStayOffTheWireAndAccountsSurviveARestart) {
-  ServiceProcess prod(test_args({"--mode", "production"}));
+  ServiceProcess prod({"--password-hash", "minimal"});  // production is the default
   auto mobile = "13722223333";
   auto sms = post_json(prod.port(), "/api/v1/common/send-sms",
                        {{"mobile", mobile}, {"channel", "register"}});
