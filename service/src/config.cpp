@@ -72,6 +72,8 @@ std::string usage() {
          "                              loopback address (default: production)\n"
          "  --token-ttl SECONDS         access token lifetime (default 7200)\n"
          "  --token-refresh-window SECONDS  reissue tokens this close to expiry (default ttl/4)\n"
+         "  --session-lifetime SECONDS  sign in again this long after signing in (default "
+         "2592000, 30 days)\n"
          "  --password-hash interactive|minimal  hashing cost (minimal only for tests)\n"
          "  --threads N                 I/O threads, and as many request workers (default: CPU "
          "count)\n"
@@ -129,6 +131,8 @@ Config parse_config(const std::vector<std::string>& args) {
       config.token_ttl = std::chrono::seconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--token-refresh-window") {
       config.token_refresh_window = std::chrono::seconds(parse_number<long>(flag, value(), 0));
+    } else if (flag == "--session-lifetime") {
+      config.session_lifetime = std::chrono::seconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--threads") {
       config.threads = parse_number<unsigned>(flag, value(), 1);
     } else if (flag == "--http-timeout-ms") {

@@ -27,6 +27,7 @@ struct Config {
 
   std::chrono::seconds token_ttl{7200};
   std::optional<std::chrono::seconds> token_refresh_window;  // default: the last quarter
+  std::chrono::seconds session_lifetime{30 * 24 * 3600};     // refreshes never reach past it
 
   std::size_t max_json_body = 1024 * 1024;
   std::chrono::milliseconds http_timeout{30000};
