@@ -79,4 +79,19 @@ void Hub::close_all() {
   }
 }
 
+void Hub::disconnect_user(std::int64_t user_id) {
+  std::vector<std::weak_ptr<Connection>> sockets;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = by_user_.find(user_id); it != by_user_.end()) {
+      sockets = it->second;
+    }
+  }
+  for (const auto& weak : sockets) {
+    if (auto connection = weak.lock()) {
+      connection->close_going_away();
+    }
+  }
+}
+
 }  // namespace quoril

@@ -26,6 +26,8 @@ class Hub {
   bool is_online(std::int64_t user_id) const;
   std::size_t connection_count() const;
   void close_all();
+  // Closes every socket of the user (their tokens were revoked); a reconnect needs a new token.
+  void disconnect_user(std::int64_t user_id);
 
  private:
   mutable std::mutex mutex_;

@@ -78,6 +78,8 @@ CREATE TABLE meta (
   value TEXT NOT NULL
 );
 )sql"},
+    // Raised on every password change or reset; tokens carry it, so older ones stop working.
+    {2, "ALTER TABLE users ADD COLUMN token_generation INTEGER NOT NULL DEFAULT 0;"},
 };
 
 int current_version(Database& db) {

@@ -69,7 +69,8 @@ class SharedService : public ::testing::Environment {
 // Registers the shared instance of a test binary with these arguments.
 SharedService& share_service(std::vector<std::string> args);
 
-// Arguments every test instance uses: cheap password hashing, demo data, a known password.
+// Arguments most test instances use: development mode (codes in replies), cheap password
+// hashing, demo data, a known password.
 inline constexpr const char* kDemoPassword = "demo-pass-1";
 std::vector<std::string> test_args(std::vector<std::string> more = {});
 
