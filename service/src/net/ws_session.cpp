@@ -118,6 +118,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     }
     auto now = Clock::now();
     liveness_.on_receive(now);
+    arm_timer();  // after a ping, the next one is due before the close deadline armed then
     // While closing, reading goes on only to take the client's close frame.
     if (!closing_) {
       dispatch_frame(now);
