@@ -81,7 +81,12 @@ std::string usage() {
          "  --ws-ping-after-ms MS       ping a silent socket after this long (default 30000)\n"
          "  --ws-idle-timeout-ms MS     close a socket silent this long (default 60000)\n"
          "  --ack-retry-ms MS           resend an unacknowledged event after (default 3000)\n"
-         "  --ack-retry-max N           resend at most N times (default 3)\n";
+         "  --ack-retry-max N           resend at most N times (default 3)\n"
+         "  --ws-write-timeout-ms MS    close a socket that takes no frame this long (default "
+         "15000)\n"
+         "  --ws-frame-rate N           frames per second a socket may send (default 50)\n"
+         "  --max-connections N         open connections at most; more are closed (default "
+         "20000)\n";
 }
 
 Config parse_config(const std::vector<std::string>& args) {
@@ -145,6 +150,12 @@ Config parse_config(const std::vector<std::string>& args) {
       config.ack_retry = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--ack-retry-max") {
       config.ack_retry_max = parse_number<int>(flag, value(), 0);
+    } else if (flag == "--ws-write-timeout-ms") {
+      config.ws_write_timeout = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--ws-frame-rate") {
+      config.ws_frame_rate = parse_number<unsigned>(flag, value(), 1);
+    } else if (flag == "--max-connections") {
+      config.max_connections = parse_number<std::size_t>(flag, value(), 1);
     } else {
       throw std::invalid_argument("unknown option: " + flag);
     }

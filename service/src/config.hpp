@@ -36,6 +36,9 @@ struct Config {
   std::chrono::milliseconds ack_retry{3000};
   int ack_retry_max = 3;
   std::size_t ws_queue_max = 1024;
+  std::chrono::milliseconds ws_write_timeout{15000};  // one frame, and the closing handshake
+  unsigned ws_frame_rate = 50;                        // per second; bursts of four times that
+  std::size_t max_connections = 20000;
 
   std::chrono::seconds refresh_window() const;
 };

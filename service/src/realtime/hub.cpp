@@ -27,17 +27,20 @@ void Hub::leave(const Connection* connection) {
   }
 }
 
-void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
-                  const nlohmann::json& payload) {
+std::vector<std::weak_ptr<Connection>> Hub::sockets_of(const std::vector<std::int64_t>& user_ids) {
   std::vector<std::weak_ptr<Connection>> targets;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto uid : user_ids) {
-      if (auto it = by_user_.find(uid); it != by_user_.end()) {
-        targets.insert(targets.end(), it->second.begin(), it->second.end());
-      }
+  std::lock_guard lock(mutex_);
+  for (auto uid : user_ids) {
+    if (auto it = by_user_.find(uid); it != by_user_.end()) {
+      targets.insert(targets.end(), it->second.begin(), it->second.end());
     }
   }
+  return targets;
+}
+
+void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                  const nlohmann::json& payload) {
+  auto targets = sockets_of(user_ids);
   if (targets.empty()) {
     return;
   }
@@ -46,6 +49,20 @@ void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view ev
   for (const auto& weak : targets) {
     if (auto connection = weak.lock()) {
       connection->deliver(ackid, text);
+    }
+  }
+}
+
+void Hub::signal(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                 const nlohmann::json& payload) {
+  auto targets = sockets_of(user_ids);
+  if (targets.empty()) {
+    return;
+  }
+  auto text = frame_text(event, payload);
+  for (const auto& weak : targets) {
+    if (auto connection = weak.lock()) {
+      connection->send(text);
     }
   }
 }

@@ -30,6 +30,7 @@ class ServiceProcess {
   int stop();
 
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
   // True once a stdout line containing `text` was printed, waiting at most `timeout`.
   bool wait_for_line(const std::string& text, std::chrono::milliseconds timeout);
