@@ -115,6 +115,43 @@ TEST_F(RouterTest, QuitAndExitEndTheProcessWithTheirStatus) {
   EXPECT_EQ(restart.error().message, "cannot restart");
 }
 
+TEST_F(RouterTest, WrongTypedArgumentsGetAnErrorReply) {
+  const std::pair<const char*, Json> cases[] = {
+      {"greet", {{"name", 3}}},
+      {"plugin:event|listen", {{"event", Json::array()}}},
+      {"plugin:event|unlisten", {{"event", "ping"}, {"id", "1"}}},
+      {"plugin:event|unlisten", {{"event", "ping"}, {"id", 1.5}}},
+      {"plugin:event|unlisten", {{"event", "ping"}, {"id", 4294967297LL}}},
+      {"plugin:process|exit", {{"code", "3"}}},
+      {"plugin:path|resolve_directory", {{"directory", "Resource"}, {"path", 5}}},
+      {"plugin:path|join", {{"paths", "a/b"}}},
+      {"plugin:opener|reveal_item_in_dir", {{"path", true}}},
+  };
+  for (const auto& [command, args] : cases) {
+    auto r = call(command, args);
+    ASSERT_FALSE(r.ok()) << command << " " << args.dump();
+    EXPECT_NE(r.error().message.find("argument"), std::string::npos) << r.error().message;
+  }
+  EXPECT_TRUE(desktop_.opened.empty());
+}
+
+TEST_F(RouterTest, AHandlerTrippingOverItsArgumentsAnswersOnce) {
+  int replies = 0;
+  router_.add("greet", [](const Call& c, Reply reply) {
+    reply(Json(nullptr));
+    reply(Json(c.args.value("force", false)));  // throws on {"force": "yes"}
+  });
+  router_.dispatch("main", "greet", {{"force", "yes"}}, [&](Result<Json> r) {
+    ++replies;
+    EXPECT_TRUE(r.ok());
+  });
+  EXPECT_EQ(replies, 1);
+  router_.add("greet", [](const Call& c, Reply reply) { reply(Json(c.args.at("missing"))); });
+  auto r = call("greet");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("greet"), std::string::npos);
+}
+
 TEST_F(RouterTest, OpenerLaunchesOnlyAllowedUrls) {
   EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}).ok());
   EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "javascript:alert(1)"}}).ok());
