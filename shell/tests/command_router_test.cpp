@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -159,6 +161,23 @@ TEST_F(RouterTest, OpenerLaunchesOnlyAllowedUrls) {
   EXPECT_TRUE(desktop_.opened.empty());
   EXPECT_TRUE(call("plugin:opener|open_url", {{"url", "https://example.com/x"}}).ok());
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/x"});
+}
+
+TEST_F(RouterTest, RevealOpensTheFolderUnderAnEscapedFileUri) {
+  const auto base =
+      std::filesystem::temp_directory_path() /
+      ("quoril-reveal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const auto folder = base / "my files #1 %20 文件";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "report 100%.txt") << "x";
+  auto r =
+      call("plugin:opener|reveal_item_in_dir", {{"path", (folder / "report 100%.txt").string()}});
+  std::filesystem::remove_all(base);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(desktop_.opened,
+            std::vector<std::string>{"file://" + base.string() +
+                                     "/my%20files%20%231%20%2520%20%E6%96%87%E4%BB%B6"});
+  EXPECT_FALSE(call("plugin:opener|reveal_item_in_dir", {{"path", "relative/file.txt"}}).ok());
 }
 
 TEST_F(RouterTest, EventsReachThePageOnlyWhileListened) {
