@@ -23,7 +23,8 @@ App::App(Config cfg)
       keys(ServiceKeys::load_or_create(config.data_dir / "keys")),
       store(config.data_dir / "quoril.db"),
       passwords(config.hash_strength),
-      tokens(keys.token_secret(), config.token_ttl, config.refresh_window()),
+      tokens(keys.token_secret(), config.token_ttl, config.refresh_window(),
+             config.session_lifetime),
       auth(tokens, store.accounts),
       realtime(hub, store.contacts),
       http(*this) {

@@ -18,19 +18,11 @@ export const fetchContactApplyCreate = post('/api/v1/contact-apply/create')
 export const fetchContactApplyAccept = post('/api/v1/contact-apply/accept')
 export const fetchContactApplyDecline = post('/api/v1/contact-apply/decline')
 export const fetchContactApplyList = post('/api/v1/contact-apply/list')
-export const fetchContactApplyUnreadNum = http.endpoint<ApiBody, { num: number }>(
-  '/api/v1/contact-apply/unread-num',
-  'POST',
-)
 export const fetchGroupApplyCreate = post('/api/v1/group-apply/create')
 export const fetchGroupApplyAgree = post('/api/v1/group-apply/agree')
 export const fetchGroupApplyDecline = post('/api/v1/group-apply/decline')
 export const fetchGroupApplyList = post('/api/v1/group-apply/list')
 export const fetchGroupApplyAll = post('/api/v1/group-apply/all')
-export const fetchGroupApplyUnreadNum = http.endpoint<ApiBody, { num: number }>(
-  '/api/v1/group-apply/unread-num',
-  'POST',
-)
 
 export const fetchGroupCreate = post('/api/v1/group/create')
 export const fetchGroupDetail = post('/api/v1/group/detail')

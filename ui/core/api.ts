@@ -85,6 +85,16 @@ export const fetchUserEmailUpdate = http.endpoint<ApiBody, ApiReply>(
   '/api/v1/user/email-update',
   'POST',
 )
+// The application counts belong to the account state: the menu rail shows them from sign-in on.
+export const fetchContactApplyUnreadNum = http.endpoint<ApiBody, UnreadNumReply>(
+  '/api/v1/contact-apply/unread-num',
+  'POST',
+)
+export const fetchGroupApplyUnreadNum = http.endpoint<ApiBody, UnreadNumReply>(
+  '/api/v1/group-apply/unread-num',
+  'POST',
+)
+
 export const fetchUserSettingUiUpdate = http.endpoint<ApiBody, ApiReply>(
   '/api/v1/user/setting-ui-update',
   'POST',

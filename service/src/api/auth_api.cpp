@@ -11,10 +11,10 @@ constexpr const char* kWrongCredentials = "手机号或密码不正确";
 constexpr const char* kBadCode = "验证码不正确或已过期";
 constexpr std::size_t kMaxNickname = 30;
 
-nlohmann::json token_reply(const AuthServices& auth, std::int64_t uid, std::int64_t now) {
+nlohmann::json token_reply(const AuthServices& auth, const User& user, std::int64_t now) {
   return {{"type", "Bearer"},
-          {"access_token", auth.tokens.issue(uid, now)},
-          {"expires_in", auth.tokens.ttl_seconds()}};
+          {"access_token", auth.tokens.sign_in(user.id, user.token_generation, now)},
+          {"expires_in", auth.tokens.expires_in(now, now)}};
 }
 
 std::string require_nickname(const nlohmann::json& body) {
@@ -53,7 +53,7 @@ nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
     throw ApiError(400, kWrongCredentials);
   }
   auth.login_throttle.record_success(mobile);
-  return token_reply(auth, user->id, call.now);
+  return token_reply(auth, *user, call.now);
 }
 
 nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
@@ -69,10 +69,11 @@ nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   }
   auto uid = auth.accounts.create_user(
       NewUser{mobile, nickname, auth.passwords.hash(password), false}, call.now);
-  if (!uid) {
+  auto user = uid ? auth.accounts.user_by_id(*uid) : std::nullopt;
+  if (!user) {
     throw ApiError(400, "该手机号已注册");
   }
-  return token_reply(auth, *uid, call.now);
+  return token_reply(auth, *user, call.now);
 }
 
 nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
@@ -86,7 +87,9 @@ nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   if (!user) {
     throw ApiError(400, "该手机号未注册");
   }
+  // The new password revokes every token of the account, and the sockets opened with them.
   auth.accounts.set_password_hash(user->id, auth.passwords.hash(password), call.now);
+  auth.hub.disconnect_user(user->id);
   auth.login_throttle.record_success(mobile);
   return nlohmann::json::object();
 }

@@ -3,6 +3,7 @@
 #include "api/router.hpp"
 #include "auth/login_throttle.hpp"
 #include "auth/sms_codes.hpp"
+#include "realtime/hub.hpp"
 #include "security/keys.hpp"
 #include "security/password.hpp"
 #include "security/tokens.hpp"
@@ -18,6 +19,7 @@ struct AuthServices {
   const TokenService& tokens;
   SmsCodes& sms_codes;
   LoginThrottle& login_throttle;
+  Hub& hub;
 };
 
 void register_auth_api(Router& router, const AuthServices& services);

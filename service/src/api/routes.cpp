@@ -14,7 +14,7 @@ namespace quoril {
 
 void register_api_routes(Router& router, App& app) {
   register_auth_api(router, AuthServices{app.store.accounts, app.keys, app.passwords, app.tokens,
-                                         app.sms_codes, app.login_throttle});
+                                         app.sms_codes, app.login_throttle, app.hub});
   register_common_api(router,
                       CommonServices{app.store.accounts, app.sms_codes, app.config.mode, app.log});
   register_user_api(router, UserServices{app.store.accounts});

@@ -5,7 +5,11 @@ namespace quoril {
 std::optional<TokenClaims> Authenticator::authenticate(std::string_view token,
                                                        std::int64_t now) const {
   auto claims = tokens_.verify(token, now);
-  if (!claims || !accounts_.user_by_id(claims->uid)) {
+  if (!claims) {
+    return std::nullopt;
+  }
+  auto user = accounts_.user_by_id(claims->uid);
+  if (!user || user->token_generation != claims->generation) {
     return std::nullopt;
   }
   return claims;

@@ -15,7 +15,8 @@ class Authenticator {
   Authenticator(const TokenService& tokens, AccountStore& accounts)
       : tokens_(tokens), accounts_(accounts) {}
 
-  // The claims of a token that is genuine, unexpired and of an existing account; else nothing.
+  // The claims of a token that is genuine, unexpired, of an existing account and of that
+  // account's current token generation (a password change revokes older tokens); else nothing.
   std::optional<TokenClaims> authenticate(std::string_view token, std::int64_t now) const;
 
  private:

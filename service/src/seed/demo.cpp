@@ -54,7 +54,11 @@ void seed_demo(App& app) {
     for (const auto& demo : kDemoUsers) {
       std::string mobile(demo.mobile);
       if (auto existing = app.store.accounts.user_by_mobile(mobile)) {
-        app.store.accounts.set_password_hash(existing->id, hash, now);
+        // Replacing the password revokes the account's tokens; a restart with the same
+        // password must not sign everybody out.
+        if (!app.passwords.verify(existing->password_hash, *password)) {
+          app.store.accounts.set_password_hash(existing->id, hash, now);
+        }
         ids.push_back(existing->id);
       } else if (!seeded) {
         if (auto id = app.store.accounts.create_user(

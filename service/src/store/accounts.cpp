@@ -4,7 +4,8 @@ namespace quoril {
 namespace {
 
 constexpr const char* kUserColumns =
-    "SELECT id, mobile, nickname, password_hash, avatar, gender, motto, email, is_qiye FROM users ";
+    "SELECT id, mobile, nickname, password_hash, avatar, gender, motto, email, is_qiye, "
+    "token_generation FROM users ";
 
 std::optional<User> read_user(Statement& stmt) {
   if (!stmt.step()) {
@@ -12,7 +13,8 @@ std::optional<User> read_user(Statement& stmt) {
   }
   return User{stmt.int64(0), stmt.text(1), stmt.text(2),
               stmt.text(3),  stmt.text(4), static_cast<int>(stmt.int64(5)),
-              stmt.text(6),  stmt.text(7), stmt.int64(8) != 0};
+              stmt.text(6),  stmt.text(7), stmt.int64(8) != 0,
+              stmt.int64(9)};
 }
 
 }  // namespace
@@ -58,7 +60,10 @@ std::optional<std::int64_t> AccountStore::create_user(const NewUser& user, std::
 void AccountStore::set_password_hash(std::int64_t user_id, const std::string& hash,
                                      std::int64_t now) {
   std::lock_guard lock(shared_.mutex);
-  shared_.db.prepare("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?")
+  shared_.db
+      .prepare(
+          "UPDATE users SET password_hash = ?, updated_at = ?, "
+          "token_generation = token_generation + 1 WHERE id = ?")
       .bind(1, hash)
       .bind(2, now)
       .bind(3, user_id)

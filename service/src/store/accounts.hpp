@@ -18,6 +18,7 @@ struct User {
   std::string motto;
   std::string email;
   bool is_qiye = false;
+  std::int64_t token_generation = 0;
 };
 
 struct UserSettings {
@@ -41,6 +42,7 @@ class AccountStore {
   std::optional<User> user_by_mobile(const std::string& mobile);
   // Nothing when the mobile is already taken.
   std::optional<std::int64_t> create_user(const NewUser& user, std::int64_t now);
+  // Also raises the account's token generation, which revokes every token issued before.
   void set_password_hash(std::int64_t user_id, const std::string& hash, std::int64_t now);
   UserSettings user_settings(std::int64_t user_id);
 

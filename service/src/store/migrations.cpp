@@ -78,9 +78,11 @@ CREATE TABLE meta (
   value TEXT NOT NULL
 );
 )sql"},
+    // Raised on every password change or reset; tokens carry it, so older ones stop working.
+    {2, "ALTER TABLE users ADD COLUMN token_generation INTEGER NOT NULL DEFAULT 0;"},
     // Conversations: messages, each user's session list with its unread count, per-user
     // deletions, and the group settings that group detail shows.
-    {2, R"sql(
+    {3, R"sql(
 ALTER TABLE chat_groups ADD COLUMN is_mute INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE chat_groups ADD COLUMN is_overt INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE group_members ADD COLUMN visit_card TEXT NOT NULL DEFAULT '';
