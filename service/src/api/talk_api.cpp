@@ -33,9 +33,11 @@ bool action_on(const ApiCall& call) {
   return require_int(call.body, "action", 1, 2) == 1;
 }
 
+constexpr const char* kNotListed = "会话不存在";
+
 void require_listed(bool found) {
   if (!found) {
-    throw ApiError(404, "会话不存在");
+    throw ApiError(404, kNotListed);
   }
 }
 
@@ -55,8 +57,7 @@ nlohmann::json set_top(const TalkServices& services, const ApiCall& call) {
     case PinOutcome::Done:
       break;
     case PinOutcome::NotListed:
-      require_listed(false);
-      break;
+      throw ApiError(404, kNotListed);
     case PinOutcome::LimitReached:
       throw ApiError(400, "置顶最多不能超过18个会话");
   }

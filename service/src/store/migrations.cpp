@@ -132,6 +132,7 @@ CREATE TABLE talk_sessions (
   PRIMARY KEY (user_id, talk_mode, to_from_id)
 );
 CREATE INDEX talk_sessions_list ON talk_sessions(user_id, is_delete, updated_at);
+CREATE INDEX talk_sessions_conversation ON talk_sessions(talk_mode, to_from_id);
 )sql"},
 };
 
