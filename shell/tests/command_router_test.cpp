@@ -90,7 +90,7 @@ TEST_F(RouterTest, GrantedButUnbuiltFacilitiesSayNotAvailable) {
 }
 
 TEST_F(RouterTest, AppFacilityAndOwnCommands) {
-  EXPECT_EQ(call("plugin:app|version").value(), "0.1.0");
+  EXPECT_EQ(call("plugin:app|version").value(), QUORIL_VERSION);
   EXPECT_EQ(call("plugin:app|name").value(), "Quoril IM");
   auto greeting = call("greet", {{"name", "小明"}});
   ASSERT_TRUE(greeting.ok());
