@@ -1,12 +1,11 @@
-// Conversations against the real service: sessions, history, revocation, contacts and groups,
-// on the seeded demo organization.
+// Conversations against the real service on the seeded demo organization: the session
+// list, history paging, revocation, and who may touch which conversation.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
-#include "accounts.hpp"
 #include "client.hpp"
+#include "conversations.hpp"
 #include "service_process.hpp"
 
 namespace quoril::test {
@@ -14,112 +13,35 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+// The shared instance's shortcuts below overload these.
+using test::api;
+using test::demo_user;
 
 SharedService& shared = share_service(test_args());
-
-struct Signed {
-  std::string token;
-  std::int64_t uid;
-};
-
-Signed demo_user(std::uint16_t port, int n) {
-  auto token = sign_in(port, "1380000000" + std::to_string(n), kDemoPassword);
-  return {token, uid_of(port, token)};
-}
 
 std::uint16_t P() {
   return shared.process().port();
 }
 
 Signed demo_user(int n) {
-  return demo_user(shared.process().port(), n);
-}
-
-// A registered user with no friends and no groups.
-Signed outsider() {
-  static int next = 0;
-  auto port = shared.process().port();
-  auto token =
-      register_account(port, "1371111" + std::to_string(1000 + ++next), "路人", "pw-123456");
-  return {token, uid_of(port, token)};
-}
-
-HttpReply api(std::uint16_t port, const std::string& path, const Signed& user, const json& body) {
-  return post_json(port, "/api/v1/" + path, body, user.token);
+  return demo_user(P(), n);
 }
 
 HttpReply api(const std::string& path, const Signed& user, const json& body) {
-  return api(shared.process().port(), path, user, body);
-}
-
-json sessions(std::uint16_t port, const Signed& user) {
-  auto reply = api(port, "talk/session-list", user, json::object());
-  EXPECT_EQ(reply.status, 200) << reply.body;
-  return reply.json()["items"];
-}
-
-json find_session(const json& items, int talk_mode, std::int64_t to_from_id) {
-  for (const auto& item : items) {
-    if (item["talk_mode"] == talk_mode && item["to_from_id"] == to_from_id) {
-      return item;
-    }
-  }
-  return nullptr;
-}
-
-std::int64_t group_named(std::uint16_t port, const Signed& user, const std::string& name) {
-  for (const auto& item : sessions(port, user)) {
-    if (item["talk_mode"] == 2 && item["name"] == name) {
-      return item["to_from_id"];
-    }
-  }
-  ADD_FAILURE() << "no group " << name;
-  return 0;
+  return api(P(), path, user, body);
 }
 
 std::int64_t product_group() {
-  static auto id = group_named(shared.process().port(), demo_user(1), "产品研发群");
+  static auto id = group_named(P(), demo_user(1), "产品研发群");
   return id;
 }
 
-json records(std::uint16_t port, const Signed& user, int talk_mode, std::int64_t to_from_id,
-             std::int64_t cursor, int limit) {
-  auto reply = api(
-      port, "message/records", user,
-      {{"talk_mode", talk_mode}, {"to_from_id", to_from_id}, {"cursor", cursor}, {"limit", limit}});
-  EXPECT_EQ(reply.status, 200) << reply.body;
-  return reply.json();
-}
-
-// Every message of the conversation the user sees, newest first, in pages of `limit`.
-std::vector<json> all_pages(std::uint16_t port, const Signed& user, int talk_mode,
-                            std::int64_t to_from_id, int limit) {
-  std::int64_t cursor = 0;
-  std::vector<json> all;
-  for (int guard = 0; guard < 1000; ++guard) {
-    auto page = records(port, user, talk_mode, to_from_id, cursor, limit);
-    for (const auto& item : page["items"]) {
-      all.push_back(item);
-    }
-    if (page["items"].size() < static_cast<std::size_t>(limit)) {
-      EXPECT_EQ(page["cursor"], page["items"].empty() ? json(cursor) : all.back()["sequence"]);
-      return all;
-    }
-    EXPECT_EQ(page["cursor"], all.back()["sequence"]);
-    cursor = page["cursor"];
-  }
-  ADD_FAILURE() << "paging never ended";
-  return all;
-}
-
-const std::regex kDateTime(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-
 TEST(Sessions, TheSeededListIsAlive) {
   auto me = demo_user(1);
-  auto items = sessions(shared.process().port(), me);
+  auto items = sessions(P(), me);
   ASSERT_GE(items.size(), 6u);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(items[i]["updated_at"].get<std::string>(), kDateTime));
+    EXPECT_TRUE(is_datetime(items[i]["updated_at"].get<std::string>()));
     if (i > 0) {
       EXPECT_GE(items[i - 1]["updated_at"], items[i]["updated_at"]) << "newest first";
     }
@@ -128,7 +50,7 @@ TEST(Sessions, TheSeededListIsAlive) {
   EXPECT_EQ(product["is_top"], 1);
   EXPECT_EQ(product["unread_num"], 2);
   EXPECT_EQ(product["msg_text"], "我这边也没问题");
-  auto sport = find_session(items, 2, group_named(shared.process().port(), me, "周末羽毛球"));
+  auto sport = find_session(items, 2, group_named(P(), me, "周末羽毛球"));
   EXPECT_EQ(sport["is_disturb"], 1);
   EXPECT_EQ(sport["unread_num"], 1);
   auto peer = find_session(items, 1, demo_user(4).uid);
@@ -150,20 +72,19 @@ TEST(Sessions, UsersChangeOnlyTheirOwnSessions) {
     return body;
   };
   ASSERT_EQ(api("talk/session-disturb", me, with(key, "action", 1)).status, 200);
-  EXPECT_EQ(find_session(sessions(shared.process().port(), me), 1, peer)["is_disturb"], 1);
-  EXPECT_EQ(find_session(sessions(shared.process().port(), demo_user(3)), 1, me.uid)["is_disturb"],
-            2);
+  EXPECT_EQ(find_session(sessions(P(), me), 1, peer)["is_disturb"], 1);
+  EXPECT_EQ(find_session(sessions(P(), demo_user(3)), 1, me.uid)["is_disturb"], 2);
   ASSERT_EQ(api("talk/session-disturb", me, with(key, "action", 2)).status, 200);
 
   ASSERT_EQ(api("talk/session-delete", me, key).status, 200);
-  EXPECT_TRUE(find_session(sessions(shared.process().port(), me), 1, peer).is_null());
+  EXPECT_TRUE(find_session(sessions(P(), me), 1, peer).is_null());
   EXPECT_EQ(api("talk/session-top", me, with(key, "action", 1)).status, 404);
   auto created = api("talk/session-create", me, key);
   ASSERT_EQ(created.status, 200) << created.body;
   EXPECT_EQ(created.json()["name"], "张伟");
   EXPECT_EQ(created.json()["unread_num"], 0);
   EXPECT_EQ(created.json()["msg_text"], "好的，谢谢") << "the conversation keeps its summary";
-  EXPECT_FALSE(find_session(sessions(shared.process().port(), me), 1, peer).is_null());
+  EXPECT_FALSE(find_session(sessions(P(), me), 1, peer).is_null());
   auto self = api("talk/session-create", me, {{"talk_mode", 1}, {"to_from_id", me.uid}});
   EXPECT_EQ(self.status, 200) << "the conversation with oneself";
 }
@@ -178,7 +99,7 @@ TEST(History, PagesReachTheFirstMessageWithoutGapsOrRepeats) {
       ASSERT_LT(all[i]["sequence"], all[i - 1]["sequence"]) << i;
     }
     kinds.insert(all[i]["msg_type"].get<int>());
-    EXPECT_TRUE(std::regex_match(all[i]["send_time"].get<std::string>(), kDateTime));
+    EXPECT_TRUE(is_datetime(all[i]["send_time"].get<std::string>()));
     EXPECT_TRUE(json::parse(all[i]["extra"].get<std::string>()).is_object());
     EXPECT_TRUE(json::parse(all[i]["quote"].get<std::string>()).is_object());
     EXPECT_EQ(all[i]["msg_id"].get<std::string>().size(), 32u);
@@ -230,7 +151,7 @@ TEST(History, RevokingIsRefusedForOthersAndForOldMessages) {
 }
 
 TEST(Access, NobodyReadsOrChangesAConversationHeIsNotIn) {
-  auto stranger = outsider();
+  auto stranger = outsider(P());
   auto first = demo_user(1);
   auto second = demo_user(2);
   auto private_message =
@@ -341,133 +262,6 @@ TEST(Access, BadInputIsRefusedNamingTheField) {
                 .status,
             404);
   EXPECT_EQ(records(P(), me, 2, group, 0, 1)["items"][0]["msg_id"], real);
-}
-
-TEST(Contacts, DetailRemarkAndPresenceFollowTheRelation) {
-  auto me = demo_user(1);
-  auto friend_ = demo_user(5);
-  auto stranger = outsider();
-  auto detail = [](const Signed& who, std::int64_t user_id) {
-    auto reply = api("contact/detail", who, {{"user_id", user_id}});
-    EXPECT_EQ(reply.status, 200) << reply.body;
-    return reply.json();
-  };
-  auto seen = detail(me, friend_.uid);
-  EXPECT_EQ(seen["relation"], 2);
-  EXPECT_EQ(seen["nickname"], "陈静");
-  EXPECT_EQ(seen["mobile"], "13800000005");
-  EXPECT_EQ(detail(me, me.uid)["relation"], 3);
-  auto from_outside = detail(stranger, me.uid);
-  EXPECT_EQ(from_outside["relation"], 1);
-  EXPECT_EQ(from_outside["nickname"], "李明");
-  EXPECT_EQ(from_outside["mobile"], "") << "strangers do not learn the mobile";
-
-  ASSERT_EQ(api("contact/edit-remark", me, {{"user_id", friend_.uid}, {"remark", " 小陈 "}}).status,
-            200);
-  EXPECT_EQ(detail(me, friend_.uid)["contact_remark"], "小陈");
-  EXPECT_EQ(find_session(sessions(shared.process().port(), me), 1, friend_.uid)["remark"], "小陈");
-  EXPECT_EQ(detail(friend_, me.uid)["contact_remark"], "") << "a remark is one-sided";
-  ASSERT_EQ(api("contact/edit-remark", me, {{"user_id", friend_.uid}, {"remark", ""}}).status, 200);
-  EXPECT_EQ(detail(me, friend_.uid)["contact_remark"], "");
-
-  auto socket =
-      WsClient::connect(shared.process().port(), "/wss/default.io?token=" + friend_.token);
-  ASSERT_TRUE(socket.first);
-  ASSERT_TRUE(socket.first->next_event("connect", 2s));
-  auto status = [&](std::int64_t user_id) {
-    return api("contact/online-status", me, {{"user_id", user_id}}).json()["online_status"];
-  };
-  EXPECT_EQ(status(friend_.uid), "Y");
-  EXPECT_EQ(status(demo_user(4).uid), "N");
-}
-
-TEST(Groups, MembersSeeTheDetailAndTheRoles) {
-  auto admin = demo_user(2);
-  auto member = demo_user(4);
-  auto detail = api("group/detail", admin, {{"group_id", product_group()}});
-  ASSERT_EQ(detail.status, 200) << detail.body;
-  auto group = detail.json();
-  EXPECT_EQ(group["group_name"], "产品研发群");
-  EXPECT_EQ(group["is_manager"], true);
-  EXPECT_EQ(group["is_mute"], 0);
-  EXPECT_EQ(group["notice"]["modify_user_name"], "李明");
-  EXPECT_NE(group["notice"]["content"].get<std::string>().find("发布"), std::string::npos);
-  EXPECT_TRUE(std::regex_match(group["notice"]["updated_at"].get<std::string>(), kDateTime));
-  EXPECT_EQ(api("group/detail", member, {{"group_id", product_group()}}).json()["is_manager"],
-            false);
-
-  auto members = api("group/member-list", member, {{"group_id", product_group()}}).json()["items"];
-  ASSERT_EQ(members.size(), 5u);
-  EXPECT_EQ(members[0]["leader"], 1);
-  EXPECT_EQ(members[0]["nickname"], "李明");
-  EXPECT_EQ(members[1]["leader"], 2);
-  EXPECT_EQ(members[1]["user_id"], admin.uid);
-  for (const char* field : {"avatar", "gender", "motto", "remark", "is_mute"}) {
-    EXPECT_TRUE(members[2].contains(field)) << field;
-  }
-}
-
-// Changes that would disturb the other tests run on an instance of their own.
-TEST(Leaving, SecedeAndUnfriendEndTheConversationForTheLeaver) {
-  ServiceProcess own(test_args());
-  auto port = own.port();
-  auto owner = demo_user(port, 1);
-  auto leaver = demo_user(port, 4);
-  auto group = group_named(port, owner, "产品研发群");
-
-  auto refused = api(port, "group/secede", owner, {{"group_id", group}});
-  EXPECT_EQ(refused.status, 400);
-  EXPECT_NE(refused.json()["message"].get<std::string>().find("转让群主"), std::string::npos);
-
-  auto [socket, upgrade] = WsClient::connect(port, "/wss/default.io?token=" + owner.token);
-  ASSERT_TRUE(socket) << upgrade;
-  ASSERT_TRUE(socket->next_event("connect", 2s));
-  ASSERT_EQ(api(port, "group/secede", leaver, {{"group_id", group}}).status, 200);
-  auto event = socket->next_event("im.message", 2s);
-  ASSERT_TRUE(event);
-  auto payload = (*event)["payload"];
-  EXPECT_EQ(payload["talk_mode"], 2);
-  EXPECT_EQ(payload["to_from_id"], group);
-  EXPECT_EQ(payload["body"]["msg_type"], 1103);
-  auto extra = json::parse(payload["body"]["extra"].get<std::string>());
-  EXPECT_EQ(extra["owner_id"], leaver.uid);
-  EXPECT_EQ(extra["owner_name"], "刘洋");
-
-  EXPECT_TRUE(find_session(sessions(port, leaver), 2, group).is_null());
-  EXPECT_EQ(api(port, "message/records", leaver, {{"talk_mode", 2}, {"to_from_id", group}}).status,
-            403);
-  auto newest = api(port, "message/records", owner, {{"talk_mode", 2}, {"to_from_id", group}});
-  EXPECT_EQ(newest.json()["items"][0]["msg_type"], 1103);
-  EXPECT_EQ(find_session(sessions(port, owner), 2, group)["msg_text"], "[退出群消息]");
-  EXPECT_EQ(api(port, "group/member-list", owner, {{"group_id", group}}).json()["items"].size(),
-            4u);
-  EXPECT_EQ(api(port, "group/secede", leaver, {{"group_id", group}}).status, 403);
-
-  auto other = demo_user(port, 5);
-  ASSERT_EQ(api(port, "contact/delete", owner, {{"user_id", other.uid}}).status, 200);
-  EXPECT_EQ(api(port, "contact/detail", owner, {{"user_id", other.uid}}).json()["relation"], 1);
-  EXPECT_EQ(api(port, "contact/detail", other, {{"user_id", owner.uid}}).json()["relation"], 1)
-      << "the friendship ends for both";
-  EXPECT_TRUE(find_session(sessions(port, owner), 1, other.uid).is_null());
-  EXPECT_EQ(
-      api(port, "talk/session-create", owner, {{"talk_mode", 1}, {"to_from_id", other.uid}}).status,
-      403);
-  EXPECT_EQ(api(port, "contact/delete", owner, {{"user_id", other.uid}}).status, 404);
-}
-
-TEST(Leaving, RestartingDoesNotSeedAgain) {
-  ServiceProcess own(test_args());
-  auto count = [&] {
-    auto me = demo_user(own.port(), 3);
-    auto group = group_named(own.port(), me, "产品研发群");
-    return std::pair{sessions(own.port(), me).size(),
-                     all_pages(own.port(), me, 2, group, 100).size()};
-  };
-  auto before = count();
-  EXPECT_EQ(before.first, 6u) << "four friends and two groups";
-  own.stop();
-  own.start();
-  EXPECT_EQ(count(), before);
 }
 
 }  // namespace
