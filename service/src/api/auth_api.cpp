@@ -97,12 +97,16 @@ nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
 }  // namespace
 
 void register_auth_api(Router& router, const AuthServices& services) {
-  router.add("/api/v1/auth/login", Access::Public,
-             [services](const ApiCall& call) { return login(services, call); });
-  router.add("/api/v1/auth/register", Access::Public,
-             [services](const ApiCall& call) { return register_account(services, call); });
-  router.add("/api/v1/auth/forget", Access::Public,
-             [services](const ApiCall& call) { return forget(services, call); });
+  router.add(
+      "/api/v1/auth/login", Access::Public,
+      [services](const ApiCall& call) { return login(services, call); }, Cost::PasswordHash);
+  router.add(
+      "/api/v1/auth/register", Access::Public,
+      [services](const ApiCall& call) { return register_account(services, call); },
+      Cost::PasswordHash);
+  router.add(
+      "/api/v1/auth/forget", Access::Public,
+      [services](const ApiCall& call) { return forget(services, call); }, Cost::PasswordHash);
 }
 
 }  // namespace quoril

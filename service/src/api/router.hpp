@@ -19,15 +19,20 @@ using ApiHandler = std::function<nlohmann::json(const ApiCall&)>;
 
 enum class Access { Public, SignedIn };
 
+// PasswordHash routes run on the hashing threads (HashingQueue), everything else on the
+// request workers.
+enum class Cost { Light, PasswordHash };
+
 struct Route {
   Access access;
   ApiHandler handler;
+  Cost cost = Cost::Light;
 };
 
 // Path → handler. Each API area registers its own paths.
 class Router {
  public:
-  void add(std::string path, Access access, ApiHandler handler);
+  void add(std::string path, Access access, ApiHandler handler, Cost cost = Cost::Light);
   const Route* find(std::string_view path) const;
 
  private:

@@ -127,11 +127,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     // Handlers hash passwords and wait on the database; the I/O threads stay free for sockets.
     net::post(workers_, [self = shared_from_this(), plain = std::move(plain),
                          version = request.version(), keep_alive = request.keep_alive()] {
-      auto reply = self->app_.http.handle(plain);
-      net::post(self->stream_.get_executor(),
-                [self, reply = std::move(reply), version, keep_alive] {
-                  self->send(reply, version, keep_alive);
-                });
+      self->app_.http.handle(plain, [self, version, keep_alive](HttpResponse reply) {
+        net::post(self->stream_.get_executor(),
+                  [self, reply = std::move(reply), version, keep_alive] {
+                    self->send(reply, version, keep_alive);
+                  });
+      });
     });
   }
 
