@@ -6,7 +6,8 @@
 namespace quoril {
 namespace {
 
-// One message for an unknown mobile and a wrong password, so sign-in reveals no accounts.
+// One message for every credential failure, so sign-in reveals neither accounts nor whether a
+// password block decrypted.
 constexpr const char* kWrongCredentials = "手机号或密码不正确";
 constexpr const char* kBadCode = "验证码不正确或已过期";
 constexpr std::size_t kMaxNickname = 30;
@@ -36,17 +37,21 @@ std::string require_nickname(const nlohmann::json& body) {
 
 nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
-  auto password = require_password(call.body, auth.keys);
+  auto encrypted = require_encrypted(call.body);
   if (auto wait = auth.login_throttle.locked_for(mobile, call.now)) {
     throw ApiError(429,
                    "登录失败次数过多，请 " + std::to_string((*wait + 59) / 60) + " 分钟后再试");
   }
-  auto user = auth.accounts.user_by_mobile(mobile);
+  // Whatever is wrong (ciphertext, padding, account, password) gets one answer after the same
+  // work and counts as a failed attempt: telling a bad padding from a wrong password would let
+  // anyone decrypt a captured password one query at a time.
+  auto password = auth.keys.decrypt(encrypted);
+  auto user = password && !password->empty() ? auth.accounts.user_by_mobile(mobile) : std::nullopt;
   bool ok = false;
   if (user) {
-    ok = auth.passwords.verify(user->password_hash, password);
+    ok = auth.passwords.verify(user->password_hash, *password);
   } else {
-    auth.passwords.verify_nothing(password);
+    auth.passwords.verify_nothing(password.value_or(""));
   }
   if (!ok) {
     auth.login_throttle.record_failure(mobile, call.now);

@@ -35,17 +35,21 @@ std::string require_mobile(const nlohmann::json& body, const char* name) {
   return mobile;
 }
 
-std::string require_password(const nlohmann::json& body, const ServiceKeys& keys,
-                             const char* name) {
+std::string require_encrypted(const nlohmann::json& body, const char* name) {
   auto it = body.find(name);
   if (it == body.end() || it->is_null()) {
     throw ApiError(400, std::string("缺少参数：") + name);
   }
   // The client sends false when it could not encrypt (for example a password over 245 bytes).
-  std::optional<std::string> plain;
-  if (it->is_string()) {
-    plain = keys.decrypt(it->get_ref<const std::string&>());
+  if (!it->is_string()) {
+    throw ApiError(400, "密码无法加密，请刷新页面后重试");
   }
+  return it->get<std::string>();
+}
+
+std::string require_password(const nlohmann::json& body, const ServiceKeys& keys,
+                             const char* name) {
+  auto plain = keys.decrypt(require_encrypted(body, name));
   if (!plain) {
     throw ApiError(400, "密码无法解密，请刷新页面后重试");
   }

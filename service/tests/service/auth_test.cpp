@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <atomic>
 #include <thread>
@@ -13,6 +14,31 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kDemoMobile = "13800000001";
+
+SharedService& shared = share_service(test_args());
+
+std::uint16_t port() {
+  return shared.process().port();
+}
+
+// A mobile no other test of this binary uses.
+std::string fresh_mobile() {
+  static int next = 0;
+  return "1360000" + std::to_string(1000 + ++next);
+}
+
+std::string base64(const std::string& raw) {
+  std::string out(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()),
+                    raw.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();
+  return out;
+}
+
+HttpReply login_raw(const std::string& mobile, const std::string& password_field) {
+  return post_json(port(), "/api/v1/auth/login",
+                   {{"mobile", mobile}, {"password", password_field}, {"platform", "web"}});
+}
 
 HttpReply login(std::uint16_t on_port, const std::string& mobile, const std::string& password) {
   return post_json(on_port, "/api/v1/auth/login",
@@ -61,6 +87,29 @@ TEST(PasswordHashing, ABurstOfSignInsIsBoundedAndOtherRequestsStayFast) {
       EXPECT_NE(reply.json()["message"].get<std::string>().find("服务器繁忙"), std::string::npos);
     }
   }
+}
+
+TEST(SignIn, EveryCredentialFailureLooksTheSameAndCounts) {
+  auto mobile = fresh_mobile();
+  register_account(port(), mobile, "戊", "right-pass");
+  std::string below_modulus(256, '\x5a');
+  below_modulus[0] = '\0';  // decrypts to a block whose padding is wrong
+  const std::vector<std::pair<std::string, std::string>> failures{
+      {"not base64", "***"},
+      {"short block", base64("not rsa")},
+      {"bad padding", base64(below_modulus)},
+      {"empty password", encrypted_password(port(), "")},
+      {"wrong password", encrypted_password(port(), "wrong-pass")},
+  };
+  auto expected = login_raw(fresh_mobile(), encrypted_password(port(), "right-pass"));
+  EXPECT_EQ(expected.status, 400) << "unknown account";
+  for (const auto& [name, field] : failures) {
+    auto reply = login_raw(mobile, field);
+    EXPECT_EQ(reply.status, expected.status) << name;
+    EXPECT_EQ(reply.body, expected.body) << name;
+  }
+  // Five failures of any kind lock the account's sign-in, even with the right password.
+  EXPECT_EQ(login(port(), mobile, "right-pass").status, 429);
 }
 
 }  // namespace
