@@ -38,9 +38,11 @@ std::string require_nickname(const nlohmann::json& body) {
 nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto encrypted = require_encrypted(call.body);
-  if (auto wait = auth.login_throttle.locked_for(mobile, call.now)) {
-    throw ApiError(429,
-                   "登录失败次数过多，请 " + std::to_string((*wait + 59) / 60) + " 分钟后再试");
+  if (auto wait = auth.login_throttle.locked_for(mobile, call.address, call.now)) {
+    throw ApiError(429, "登录失败次数过多，请 " +
+                            (*wait < 60 ? std::to_string(*wait) + " 秒"
+                                        : std::to_string((*wait + 59) / 60) + " 分钟") +
+                            "后再试");
   }
   // Whatever is wrong (ciphertext, padding, account, password) gets one answer after the same
   // work and counts as a failed attempt: telling a bad padding from a wrong password would let
@@ -54,10 +56,10 @@ nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
     auth.passwords.verify_nothing(password.value_or(""));
   }
   if (!ok) {
-    auth.login_throttle.record_failure(mobile, call.now);
+    auth.login_throttle.record_failure(mobile, call.address, call.now);
     throw ApiError(400, kWrongCredentials);
   }
-  auth.login_throttle.record_success(mobile);
+  auth.login_throttle.record_success(mobile, call.address);
   return token_reply(auth, *user, call.now);
 }
 
@@ -95,7 +97,7 @@ nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   // The new password revokes every token of the account, and the sockets opened with them.
   auth.accounts.set_password_hash(user->id, auth.passwords.hash(password), call.now);
   auth.hub.disconnect_user(user->id);
-  auth.login_throttle.record_success(mobile);
+  auth.login_throttle.record_success(mobile, call.address);
   return nlohmann::json::object();
 }
 

@@ -13,6 +13,7 @@ struct ApiCall {
   std::int64_t uid = 0;  // 0 on public routes
   std::int64_t now = 0;  // Unix seconds
   const nlohmann::json& body;
+  const std::string& address;  // the client's IP address, for per-client limits
 };
 
 using ApiHandler = std::function<nlohmann::json(const ApiCall&)>;

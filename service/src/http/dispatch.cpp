@@ -120,8 +120,8 @@ void HttpDispatcher::api(const HttpRequest& request, Reply reply) {
     return reply(json_error(400, 400, "请求体必须是 JSON 对象"));
   }
 
-  auto run = [this, route, path = request.path, claims, body = std::move(body), reply] {
-    reply(call_route(*route, path, claims, body));
+  auto run = [this, route, request, claims, body = std::move(body), reply] {
+    reply(call_route(*route, request, claims, body));
   };
   if (route->cost == Cost::PasswordHash) {
     if (!app_.hashing.try_post(std::move(run))) {
@@ -132,18 +132,19 @@ void HttpDispatcher::api(const HttpRequest& request, Reply reply) {
   run();
 }
 
-HttpResponse HttpDispatcher::call_route(const Route& route, const std::string& path,
+HttpResponse HttpDispatcher::call_route(const Route& route, const HttpRequest& request,
                                         const std::optional<TokenClaims>& claims,
                                         const nlohmann::json& body) {
   // Read the clock only now: a request may have waited in the hashing queue.
   auto now = App::now_seconds();
   HttpResponse reply;
   try {
-    reply.body = route.handler(ApiCall{claims ? claims->uid : 0, now, body}).dump();
+    reply.body =
+        route.handler(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address}).dump();
   } catch (const ApiError& error) {
     return json_error(error.status, error.code, error.what());
   } catch (const std::exception& error) {
-    app_.log("error: " + path + ": " + error.what());
+    app_.log("error: " + request.path + ": " + error.what());
     return json_error(500, 500, "服务器内部错误，请稍后再试");
   }
   if (claims && app_.tokens.needs_refresh(*claims, now)) {

@@ -27,7 +27,7 @@ class HttpDispatcher {
 
  private:
   void api(const HttpRequest& request, Reply reply);
-  HttpResponse call_route(const Route& route, const std::string& path,
+  HttpResponse call_route(const Route& route, const HttpRequest& request,
                           const std::optional<TokenClaims>& claims, const nlohmann::json& body);
   HttpResponse other(const HttpRequest& request);
   HttpResponse settings_js();

@@ -112,6 +112,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     auto request = parser_->release();
     auto plain = to_plain(request);
+    beast::error_code peer_error;
+    plain.remote_address = stream_.socket().remote_endpoint(peer_error).address().to_string();
     if (beast::websocket::is_upgrade(request)) {
       if (plain.path != kSocketPath) {
         return reply_and_close(json_error(404, 404, "接口不存在"), request.version());
