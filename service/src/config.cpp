@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "security/password.hpp"
+#include "utf8.hpp"
+
 namespace quoril {
 namespace {
 
@@ -116,7 +119,7 @@ Config parse_config(const std::vector<std::string>& args) {
       config.seed_demo = true;
     } else if (flag == "--demo-password") {
       config.demo_password = value();
-      if (config.demo_password->size() < 6) {
+      if (utf8_length(*config.demo_password) < kMinPasswordLength) {
         throw std::invalid_argument("--demo-password needs at least 6 characters");
       }
     } else if (flag == "--dev") {

@@ -2,6 +2,7 @@
 
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
+#include "utf8.hpp"
 
 namespace quoril {
 namespace {
@@ -25,11 +26,7 @@ std::string require_nickname(const nlohmann::json& body) {
     throw ApiError(400, "昵称不能为空");
   }
   nickname = nickname.substr(first, nickname.find_last_not_of(" \t\r\n") - first + 1);
-  std::size_t characters = 0;
-  for (unsigned char c : nickname) {
-    characters += (c & 0xC0) != 0x80;
-  }
-  if (characters > kMaxNickname) {
+  if (utf8_length(nickname) > kMaxNickname) {
     throw ApiError(400, "昵称不能超过 30 个字符");
   }
   return nickname;

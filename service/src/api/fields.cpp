@@ -1,6 +1,8 @@
 #include "api/fields.hpp"
 
 #include "api/api_error.hpp"
+#include "security/password.hpp"
+#include "utf8.hpp"
 
 namespace quoril {
 
@@ -62,7 +64,7 @@ std::string require_password(const nlohmann::json& body, const ServiceKeys& keys
 std::string require_new_password(const nlohmann::json& body, const ServiceKeys& keys,
                                  const char* name) {
   auto password = require_password(body, keys, name);
-  if (password.size() < 6) {
+  if (utf8_length(password) < kMinPasswordLength) {
     throw ApiError(400, "密码至少需要 6 个字符");
   }
   return password;

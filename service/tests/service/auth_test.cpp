@@ -112,5 +112,24 @@ TEST(SignIn, EveryCredentialFailureLooksTheSameAndCounts) {
   EXPECT_EQ(login(port(), mobile, "right-pass").status, 429);
 }
 
+TEST(Register, PasswordLengthCountsCharactersNotBytes) {
+  auto mobile = fresh_mobile();
+  auto code =
+      post_json(port(), "/api/v1/common/send-sms", {{"mobile", mobile}, {"channel", "register"}});
+  ASSERT_EQ(code.status, 200) << code.body;
+  auto attempt = [&](const std::string& password) {
+    return post_json(port(), "/api/v1/auth/register",
+                     {{"nickname", "己"},
+                      {"mobile", mobile},
+                      {"password", encrypted_password(port(), password)},
+                      {"sms_code", code.json()["sms_code"]}});
+  };
+  auto short_one = attempt("密码12");  // 4 characters in 8 bytes
+  EXPECT_EQ(short_one.status, 400);
+  EXPECT_NE(short_one.body.find("至少需要 6 个字符"), std::string::npos) << short_one.body;
+  EXPECT_EQ(attempt("密码密码密码").status, 200);
+  EXPECT_FALSE(sign_in(port(), mobile, "密码密码密码").empty());
+}
+
 }  // namespace
 }  // namespace quoril::test
