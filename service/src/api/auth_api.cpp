@@ -60,17 +60,40 @@ nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
   return token_reply(auth, *user, call.now);
 }
 
+// The chosen password, read only once the code matched, and any complaint about it (cannot
+// be decrypted, too short) costs one of the code's guesses: otherwise these endpoints would
+// tell anyone whether a ciphertext decrypts, as often as they ask.
+std::string password_with_code(const AuthServices& auth, const ApiCall& call,
+                               const std::string& mobile, const char* channel) {
+  auto encrypted = require_encrypted(call.body);
+  auto code = require_string(call.body, "sms_code");
+  std::string password;
+  std::optional<ApiError> refusal;
+  bool accepted = auth.sms_codes.consume(mobile, channel, code, call.now, [&] {
+    try {
+      password = decrypt_new_password(auth.keys, encrypted);
+      return true;
+    } catch (const ApiError& error) {
+      refusal = error;
+      return false;
+    }
+  });
+  if (refusal) {
+    throw *refusal;
+  }
+  if (!accepted) {
+    throw ApiError(400, kBadCode);
+  }
+  return password;
+}
+
 nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   auto nickname = require_nickname(call.body);
   auto mobile = require_mobile(call.body);
-  auto password = require_new_password(call.body, auth.keys);
-  auto code = require_string(call.body, "sms_code");
   if (auth.accounts.user_by_mobile(mobile)) {
     throw ApiError(400, "该手机号已注册");
   }
-  if (!auth.sms_codes.consume(mobile, "register", code, call.now)) {
-    throw ApiError(400, kBadCode);
-  }
+  auto password = password_with_code(auth, call, mobile, "register");
   auto uid = auth.accounts.create_user(
       NewUser{mobile, nickname, auth.passwords.hash(password), false}, call.now);
   auto user = uid ? auth.accounts.user_by_id(*uid) : std::nullopt;
@@ -82,11 +105,7 @@ nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
 
 nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
-  auto password = require_new_password(call.body, auth.keys);
-  auto code = require_string(call.body, "sms_code");
-  if (!auth.sms_codes.consume(mobile, "forget_account", code, call.now)) {
-    throw ApiError(400, kBadCode);
-  }
+  auto password = password_with_code(auth, call, mobile, "forget_account");
   auto user = auth.accounts.user_by_mobile(mobile);
   if (!user) {
     throw ApiError(400, "该手机号未注册");

@@ -49,25 +49,15 @@ std::string require_encrypted(const nlohmann::json& body, const char* name) {
   return it->get<std::string>();
 }
 
-std::string require_password(const nlohmann::json& body, const ServiceKeys& keys,
-                             const char* name) {
-  auto plain = keys.decrypt(require_encrypted(body, name));
-  if (!plain) {
+std::string decrypt_new_password(const ServiceKeys& keys, const std::string& encrypted) {
+  auto password = keys.decrypt(encrypted);
+  if (!password) {
     throw ApiError(400, "密码无法解密，请刷新页面后重试");
   }
-  if (plain->empty()) {
-    throw ApiError(400, "密码不能为空");
-  }
-  return *plain;
-}
-
-std::string require_new_password(const nlohmann::json& body, const ServiceKeys& keys,
-                                 const char* name) {
-  auto password = require_password(body, keys, name);
-  if (utf8_length(password) < kMinPasswordLength) {
+  if (utf8_length(*password) < kMinPasswordLength) {
     throw ApiError(400, "密码至少需要 6 个字符");
   }
-  return password;
+  return *password;
 }
 
 }  // namespace quoril

@@ -60,7 +60,8 @@ std::variant<std::string, SmsCodes::TooSoon, SmsCodes::DailyLimit> SmsCodes::iss
 }
 
 bool SmsCodes::consume(const std::string& mobile, const std::string& channel,
-                       const std::string& code, std::int64_t now) {
+                       const std::string& code, std::int64_t now,
+                       const std::function<bool()>& accept) {
   std::lock_guard lock(mutex_);
   forget_expired(now);
   auto* entry = codes_.find(key_of(mobile, channel), now);
@@ -72,7 +73,7 @@ bool SmsCodes::consume(const std::string& mobile, const std::string& channel,
   if (number.wrong_guesses >= kWrongGuessesPerDay) {
     return false;
   }
-  if (entry->code != code) {
+  if (entry->code != code || !accept()) {
     ++entry->wrong_guesses;
     ++number.wrong_guesses;
     return false;

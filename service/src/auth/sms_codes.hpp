@@ -37,10 +37,12 @@ class SmsCodes {
                                                        const std::string& channel,
                                                        const std::string& address,
                                                        std::int64_t now);
-  // True and the code is used up when it matches; a wrong guess counts against the code and
-  // against the number's guesses for the day.
-  bool consume(const std::string& mobile, const std::string& channel, const std::string& code,
-               std::int64_t now);
+  // True and the code is used up when it matches and `accept` (run only then) agrees. A wrong
+  // guess, or a refusal by `accept`, counts against the code and the number's guesses for
+  // the day.
+  bool consume(
+      const std::string& mobile, const std::string& channel, const std::string& code,
+      std::int64_t now, const std::function<bool()>& accept = [] { return true; });
   // Entries held (codes, numbers, addresses): bounded by what the last day brought.
   std::size_t size();
 

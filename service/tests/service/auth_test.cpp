@@ -131,5 +131,31 @@ TEST(Register, PasswordLengthCountsCharactersNotBytes) {
   EXPECT_FALSE(sign_in(port(), mobile, "密码密码密码").empty());
 }
 
+TEST(Register, OnlyCodeHoldersLearnAboutThePasswordAndEachAnswerCostsAGuess) {
+  auto mobile = fresh_mobile();
+  auto sms =
+      post_json(port(), "/api/v1/common/send-sms", {{"mobile", mobile}, {"channel", "register"}});
+  ASSERT_EQ(sms.status, 200) << sms.body;
+  auto code = sms.json()["sms_code"].get<std::string>();
+  auto attempt = [&](const std::string& with_code, const std::string& password_field) {
+    return post_json(port(), "/api/v1/auth/register",
+                     {{"nickname", "庚"},
+                      {"mobile", mobile},
+                      {"password", password_field},
+                      {"sms_code", with_code}})
+        .json()["message"]
+        .get<std::string>();
+  };
+  auto wrong_code = code == "000000" ? "000001" : "000000";
+  EXPECT_NE(attempt(wrong_code, "***").find("验证码不正确"), std::string::npos)
+      << "a ciphertext is not even looked at without the code";
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_NE(attempt(code, base64("not rsa")).find("密码无法解密"), std::string::npos);
+  }
+  EXPECT_NE(attempt(code, encrypted_password(port(), "good-password")).find("验证码不正确"),
+            std::string::npos)
+      << "the code is spent after five refusals";
+}
+
 }  // namespace
 }  // namespace quoril::test
