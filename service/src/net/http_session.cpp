@@ -187,7 +187,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (request_.path != kSocketPath) {
       return reply_and_close(json_error(404, 404, "接口不存在"));
     }
-    auto owner = socket_owner(app_, request_.query);
+    // Checking a token may ask the database; the I/O threads do not wait for it.
+    net::post(workers_, [self = shared_from_this(), query = request_.query] {
+      auto owner = socket_owner(self->app_, query);
+      net::post(self->stream_.get_executor(), [self, owner] { self->open_socket(owner); });
+    });
+  }
+
+  void open_socket(std::optional<SocketOwner> owner) {
     if (!owner) {
       return reply_and_close(json_error(401, 401, "登录已过期，请重新登录"));
     }
