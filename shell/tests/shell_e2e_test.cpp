@@ -118,6 +118,23 @@ TEST_F(ShellE2E, GrantedCommandsAnswer) {
   ASSERT_TRUE(greeting.contains("ok")) << greeting.dump();
   EXPECT_NE(greeting["ok"].get<std::string>().find("Ada"), std::string::npos);
   EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
+  // Until the interface draws its own title bar, the system frame moves, minimises and closes.
+  EXPECT_EQ(invoke("plugin:window|is_decorated"), Json({{"ok", true}}));
+}
+
+TEST_F(ShellE2E, WrongTypedArgumentsAreRefusedAndTheShellLives) {
+  const std::pair<const char*, Json> cases[] = {
+      {"plugin:window|close", {{"force", "yes"}}},
+      {"plugin:menu|new", {{"items", {{{"id", "a"}, {"text", "A"}, {"enabled", "no"}}}}}},
+      {"plugin:menu|new", {{"items", "a"}}},
+      {"plugin:tray|new", {{"id", 7}}},
+      {"plugin:resources|close", {{"rid", "1"}}},
+  };
+  for (const auto& [cmd, args] : cases) {
+    const Json r = invoke(cmd, args);
+    EXPECT_TRUE(r.contains("err") && !r.contains("ok")) << cmd << " -> " << r.dump();
+  }
+  EXPECT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", true}}));
 }
 
 TEST_F(ShellE2E, RefusesWhatIsNotGranted) {
