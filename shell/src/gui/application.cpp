@@ -226,7 +226,7 @@ class AppBuilder {
 }  // namespace
 
 int run(int argc, char** argv) {
-  auto options = parse_options(argc, argv);
+  auto options = parse_options(argc, argv, g_getenv("QUORIL_DEV_URL"));
   if (!options) {
     std::fprintf(stderr, "QuorilIM: %s\n", options.error().message.c_str());
     return 2;
