@@ -17,6 +17,7 @@
 #include "options.h"
 #include "plugins/plugins.h"
 #include "scheme_handler.h"
+#include "settings_notice.h"
 #include "stack_thread.h"
 #include "tray.h"
 #include "url_pattern.h"
@@ -100,6 +101,8 @@ class App {
     for (const auto& p : plugins_)
       scripts.push_back(p.init_script);
     bridge_ = std::make_unique<Bridge>(content_.get(), router_, "main", origin_, scripts);
+    if (options_.dev_url.empty())
+      add_settings_notice(content_.get(), kAppOrigin);
     events_.attach(*bridge_);
 
     const WindowConfig* config = context_.config.window("main");
