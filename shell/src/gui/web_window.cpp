@@ -18,6 +18,15 @@ WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
   gtk_window_set_decorated(window_, s.config->decorations);
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  if (s.software_painting) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  // The interface is one page of our own: it draws nothing with WebGL, never goes back to a
+  // previous page and needs no fixes meant for other sites.
+  webkit_settings_set_enable_webgl(settings.get(), FALSE);
+  webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+  webkit_settings_set_enable_site_specific_quirks(settings.get(), FALSE);
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);

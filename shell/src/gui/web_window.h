@@ -31,6 +31,7 @@ class WebWindow final : public NativeWindow {
     WebKitUserContentManager* content;
     std::string origin;
     bool automation;
+    bool software_painting;
   };
   WebWindow(const Setup& setup, WebWindowHooks hooks);
   ~WebWindow() override;
