@@ -11,8 +11,8 @@ struct GraphicsEnvironment {
   bool software_gl_requested = false;
   // A GPU render node (/dev/dri/renderD*) exists.
   bool has_render_node = false;
-  // The display is an X server without DRI2/DRI3 (Xvfb, VNC and most remote desktops), so GL
-  // on it runs in software whatever GPU the machine has.
+  // The display is an X server without direct rendering (no DRI2/DRI3, no NVIDIA GLX: Xvfb,
+  // VNC and most remote desktops), so GL on it runs in software whatever GPU the machine has.
   bool x11_without_direct_rendering = false;
 };
 

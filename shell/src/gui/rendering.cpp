@@ -26,8 +26,12 @@ bool x11_without_direct_rendering() {
     return false;
   Display* x = gdk_x11_display_get_xdisplay(display);
   int opcode = 0, event = 0, error = 0;
-  return !XQueryExtension(x, "DRI3", &opcode, &event, &error) &&
-         !XQueryExtension(x, "DRI2", &opcode, &event, &error);
+  // NVIDIA's own X driver renders directly without offering DRI.
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+    if (XQueryExtension(x, name, &opcode, &event, &error))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
