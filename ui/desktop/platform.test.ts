@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest'
-import { detectPlatform } from './platform'
+import { afterEach, describe, expect, it } from 'vitest'
+import { detectPlatform, isFrameless } from './platform'
 
 describe('detectPlatform', () => {
   it.each([
@@ -11,5 +11,37 @@ describe('detectPlatform', () => {
     ['', '', 'linux'],
   ])('platform %j with agent %j is %s', (platform, agent, expected) => {
     expect(detectPlatform(platform, agent)).toBe(expected)
+  })
+})
+
+describe('isFrameless', () => {
+  afterEach(() => {
+    delete window.__QUORIL_DESKTOP__
+    delete window.__QUORIL__
+  })
+
+  function shellWith(decorated: boolean | Error) {
+    window.__QUORIL_DESKTOP__ = true
+    window.__QUORIL__ = {
+      invoke: async (command: string) => {
+        expect(command).toBe('plugin:window|is_decorated')
+        if (decorated instanceof Error) throw decorated
+        return decorated
+      },
+      listen: () => () => {},
+    }
+  }
+
+  it.each([
+    [true, false],
+    [false, true],
+    [new Error('refused'), false],
+  ])('a window that reports decorated %s is frameless: %s', async (decorated, expected) => {
+    shellWith(decorated)
+    expect(await isFrameless()).toBe(expected)
+  })
+
+  it('is never frameless in a plain browser', async () => {
+    expect(await isFrameless()).toBe(false)
   })
 })

@@ -1,4 +1,4 @@
-import { isDesktop } from './bridge'
+import { invoke, isDesktop } from './bridge'
 
 export type Platform = 'macos' | 'windows' | 'linux'
 
@@ -16,7 +16,15 @@ export function currentPlatform(): Platform {
   return cached
 }
 
-/** On macOS the window keeps its system title bar; elsewhere the interface draws its own. */
-export function isFrameless(): boolean {
-  return isDesktop() && currentPlatform() !== 'macos'
+/**
+ * Whether the interface must draw the window's title bar. The window itself is the authority:
+ * the shell keeps the system frame wherever the interface has no title bar of its own.
+ */
+export async function isFrameless(): Promise<boolean> {
+  if (!isDesktop()) return false
+  try {
+    return !(await invoke<boolean>('plugin:window|is_decorated'))
+  } catch {
+    return false
+  }
 }
