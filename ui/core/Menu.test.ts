@@ -2,6 +2,7 @@ import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it } from 'vitest'
 import { createMemoryHistory } from 'vue-router'
+import { normalizeSession } from '@/chat/session-record'
 import { useTalkStore } from '@/chat/talk-store'
 import { setToken } from './auth-token'
 import Avatar from './Avatar.vue'
@@ -30,8 +31,8 @@ describe('menu rail', () => {
     expect(dots(wrapper)).toHaveLength(0)
 
     talk.items = [
-      { index_name: '1_2', unread_num: 0 },
-      { index_name: '2_9', unread_num: 1, is_disturb: 1 },
+      normalizeSession({ talk_mode: 1, to_from_id: 2, unread_num: 0 }),
+      normalizeSession({ talk_mode: 2, to_from_id: 9, unread_num: 1, is_disturb: 1 }),
     ]
     await wrapper.vm.$nextTick()
     expect(dots(wrapper).map((item) => item.text())).toEqual(['消息'])
