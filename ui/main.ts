@@ -1,6 +1,7 @@
 import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from './App.vue'
+import { startChat } from './chat/start'
 import Avatar from './core/Avatar.vue'
 import { dropsize } from './core/directives/dropsize'
 import { focus } from './core/directives/focus'
@@ -16,6 +17,7 @@ app.use(createAppRouter())
 const pinia = createPinia()
 pinia.use(persistPlugin)
 app.use(pinia)
+startChat()
 startSocketClient()
 app.component('ImAvatar', Avatar)
 app.directive('dropsize', dropsize)

@@ -54,8 +54,8 @@ export function bubbleTime(instant: number, now: Now = systemNow): string {
   return time.format('YYYY/MM/DD HH:mm')
 }
 
-/** The instant of a record's send_time, read as local time (NaN when unreadable). */
-export function sendTimeInstant(sendTime: string): number {
+/** The instant of a local date-time text (or Unix seconds); NaN when unreadable. */
+export function timeInstant(sendTime: string): number {
   const time = readTime(sendTime)
   return time ? time.valueOf() : Number.NaN
 }

@@ -25,8 +25,7 @@ export const routes: RouteRecordRaw[] = [
         path: '/message',
         name: 'message',
         meta: { auth: true },
-        component: EmptyPane,
-        props: { text: '暂无会话' },
+        component: () => import('@/chat/MessageView.vue'),
       },
       {
         path: '/note',
