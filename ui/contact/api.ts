@@ -13,11 +13,8 @@ export interface GroupIdRequest {
   group_id: number
 }
 
-export interface FriendIdRequest {
-  friend_id: number
-}
-
-export interface EditRemarkRequest extends FriendIdRequest {
+export interface EditRemarkRequest extends UserIdRequest {
+  /** empty clears the remark */
   remark: string
 }
 
@@ -65,7 +62,7 @@ export const fetchContactEditRemark = typed<EditRemarkRequest, unknown>(
   '/api/v1/contact/edit-remark',
 )
 export const fetchContactChangeGroup = post('/api/v1/contact/change-group')
-export const fetchContactDelete = typed<FriendIdRequest, unknown>('/api/v1/contact/delete')
+export const fetchContactDelete = typed<UserIdRequest, unknown>('/api/v1/contact/delete')
 export const fetchContactOnlineStatus = typed<UserIdRequest, OnlineStatusReply>(
   '/api/v1/contact/online-status',
 )

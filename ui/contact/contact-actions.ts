@@ -27,7 +27,7 @@ export function onDeleteContact(contact: ContactRef, done: () => void): void {
     onPositiveClick: async () => {
       const [err] = await callApi(
         fetchContactDelete,
-        { friend_id: contact.user_id },
+        { user_id: contact.user_id },
         { successText: '删除联系人成功' },
       )
       if (err) return false
@@ -57,11 +57,7 @@ export function onChangeContactRemark(
     negativeText: '取消',
     onPositiveClick: async () => {
       const change = { user_id: contact.user_id, remark: remark.value }
-      const [err] = await callApi(
-        fetchContactEditRemark,
-        { friend_id: change.user_id, remark: change.remark },
-        { successText: '备注修改成功' },
-      )
+      const [err] = await callApi(fetchContactEditRemark, change, { successText: '备注修改成功' })
       if (err) return false
       done(change)
       return true
