@@ -1,10 +1,15 @@
 // Figures of the message view with a very long session list and a long history, each beside a
-// baseline measured in the same run (a short list, a single page).
+// baseline measured in the same run (a tenth of the list, a single page). The machine's load
+// average is printed too: on a busy machine every task takes longer.
+import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
 import { history, manySessions, serveTalk } from '../e2e/talk-routes'
 
 const PAGES_BACK = 20
 const PAGE_SIZE = 30
+/** The scripted scroll: this many frames, one viewport further each frame. */
+const SCROLL_FRAMES = 60
+const SCROLL_STEP = 900
 
 /** Starts collecting long tasks (over 50 ms) before the page's own scripts run. */
 async function watchLongTasks(page: Page) {
@@ -17,13 +22,13 @@ async function watchLongTasks(page: Page) {
   })
 }
 
-/** The longest task since the last call, in ms (0 when none passed 50 ms). */
-const takeLongest = (page: Page) =>
+/** The longest task since the last call, in ms (0 when none passed 50 ms), and their number. */
+const takeLongTasks = (page: Page) =>
   page.evaluate(() => {
     const tasks = (window as unknown as { __longTasks: number[] }).__longTasks
-    const longest = Math.max(0, ...tasks)
+    const figures = { longest: Math.max(0, ...tasks), count: tasks.length }
     tasks.length = 0
-    return longest
+    return figures
   })
 
 const rowCount = (page: Page) => page.locator('.talk-item').count()
@@ -37,6 +42,7 @@ interface ListFigures {
   rowsAtEnd: number
   longestLoadTaskMs: number
   longestScrollTaskMs: number
+  longScrollTasks: number
 }
 
 async function measureList(page: Page, sessions: number): Promise<ListFigures> {
@@ -67,25 +73,34 @@ async function measureList(page: Page, sessions: number): Promise<ListFigures> {
     }
   })
   const rowsAfterLoad = await rowCount(page)
-  const longestLoadTaskMs = await takeLongest(page)
+  const loadTasks = await takeLongTasks(page)
 
-  // Scripted scroll to the end, one step per frame, as a user flinging the list would.
+  // Scripted scroll, one viewport per frame, as a user flinging the list would.
+  await page.evaluate(
+    async ({ frames, step }) => {
+      const scroller = document.querySelector('.talk-list__rows .v-vl') as HTMLElement
+      for (let frame = 0; frame < frames; frame++) {
+        scroller.scrollTop += step
+        await new Promise((resolve) => requestAnimationFrame(resolve))
+      }
+      await new Promise((resolve) => setTimeout(resolve, 200))
+    },
+    { frames: SCROLL_FRAMES, step: SCROLL_STEP },
+  )
+  const scrollTasks = await takeLongTasks(page)
   await page.evaluate(async () => {
     const scroller = document.querySelector('.talk-list__rows .v-vl') as HTMLElement
-    const step = 900
-    while (scroller.scrollTop + scroller.clientHeight < scroller.scrollHeight - 1) {
-      scroller.scrollTop += step
-      await new Promise((resolve) => requestAnimationFrame(resolve))
-    }
-    await new Promise((resolve) => setTimeout(resolve, 200))
+    scroller.scrollTop = scroller.scrollHeight
+    await new Promise((resolve) => setTimeout(resolve, 300))
   })
   return {
     sessions,
     ...timing,
     rowsAfterLoad,
     rowsAtEnd: await rowCount(page),
-    longestLoadTaskMs,
-    longestScrollTaskMs: await takeLongest(page),
+    longestLoadTaskMs: loadTasks.longest,
+    longestScrollTaskMs: scrollTasks.longest,
+    longScrollTasks: scrollTasks.count,
   }
 }
 
@@ -97,7 +112,7 @@ async function measurePaging(page: Page, pages: number) {
   await page.locator('.talk-item').first().click()
   const rows = page.locator('.message-row')
   await rows.nth(PAGE_SIZE - 1).waitFor()
-  await takeLongest(page)
+  await takeLongTasks(page)
   const started = Date.now()
   for (let n = 2; n <= pages + 1; n++) {
     await page.evaluate(() => {
@@ -108,7 +123,8 @@ async function measurePaging(page: Page, pages: number) {
       n * PAGE_SIZE,
     )
   }
-  return { pages, totalMs: Date.now() - started, longestTaskMs: await takeLongest(page) }
+  const tasks = await takeLongTasks(page)
+  return { pages, totalMs: Date.now() - started, longestTaskMs: tasks.longest }
 }
 
 const round = (value: number) => Math.round(value * 10) / 10
@@ -127,9 +143,15 @@ test('session list and history paging', async ({ browser }) => {
     return figures
   }
 
-  const baseline = await list(100)
+  const baseline = await list(1_000)
   const large = await list(10_000)
-  console.log('\nsession list            100 sessions   10000 sessions   ratio')
+  console.log(
+    `\nload average ${loadavg()
+      .map((value) => value.toFixed(1))
+      .join(' ')}`,
+  )
+  console.log(`scripted scroll: ${SCROLL_FRAMES} frames of ${SCROLL_STEP} px`)
+  console.log('session list           1000 sessions   10000 sessions   ratio')
   for (const key of Object.keys(large) as (keyof ListFigures)[]) {
     if (key === 'sessions') continue
     const ratio = baseline[key] ? round(large[key] / baseline[key]) : '-'
