@@ -4,6 +4,61 @@ import vue from 'eslint-plugin-vue'
 import globals from 'globals'
 import tseslint from 'typescript-eslint'
 
+// Which way imports may point. core/ is the foundation; realtime/ and desktop/ serve the features
+// on top of it; the feature folders plug in by registration (core/feature.ts) and reach into
+// another feature only for chat's message and session model (chat/model/); layout/ composes the
+// features, and the entry (main.ts, App.vue, features.ts) composes everything.
+const FEATURES = ['chat', 'contact', 'note', 'rtc', 'assist', 'settings']
+const SERVICES = ['realtime', 'desktop']
+const ENTRY = ['main(\\.ts)?$', 'App\\.vue$', 'features(\\.ts)?$']
+const folder = (name) => `${name}(/|$)`
+const otherFeatures = (self) =>
+  FEATURES.filter((name) => name !== self).map((name) =>
+    name === 'chat' ? 'chat(/(?!model/)|$)' : folder(name),
+  )
+
+/**
+ * Forbids the given top-level folders (regular-expression fragments) to every file under `from`,
+ * whether written as '@/x' or as a relative path that climbs out of `from`: one '../' per level
+ * of nesting, so that '../settings' inside core/auth/ still means core/settings.ts.
+ */
+function boundary(from, forbidden, message) {
+  return [1, 2, 3, 4].map((depth) => ({
+    files: [`${from}/${'*/'.repeat(depth - 1)}*.{ts,vue}`],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [{ regex: `^(@/|(\\.\\./){${depth}})(${forbidden.join('|')})`, message }],
+        },
+      ],
+    },
+  }))
+}
+
+const boundaries = [
+  ...boundary(
+    'core',
+    [...FEATURES, ...SERVICES, 'layout'].map(folder).concat(ENTRY),
+    'core/ is the foundation: the other folders plug into it by registration (core/feature.ts).',
+  ),
+  ...SERVICES.flatMap((name) =>
+    boundary(
+      name,
+      [...FEATURES, 'layout'].map(folder).concat(ENTRY),
+      `${name}/ serves the features; they hand it their handlers, it never imports them.`,
+    ),
+  ),
+  ...FEATURES.flatMap((name) =>
+    boundary(
+      name,
+      [...otherFeatures(name), folder('layout'), ...ENTRY],
+      'A feature imports core/, realtime/, desktop/ and chat/model/ only; it registers the rest.',
+    ),
+  ),
+  ...boundary('layout', ENTRY, 'layout/ sits below the entry that composes it.'),
+]
+
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**', 'test-results/**', 'playwright-report/**'] },
   js.configs.recommended,
@@ -22,5 +77,6 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_' }],
     },
   },
+  ...boundaries,
   prettier,
 )

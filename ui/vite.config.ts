@@ -23,6 +23,10 @@ export default defineConfig({
         },
       },
     },
+    // The toolkit's package points plain resolution at its CommonJS build, whose pre-bundle exposes
+    // only a default export: every named component would import as undefined and render nothing.
+    alias: [{ find: /^naive-ui$/, replacement: 'naive-ui/es/index.mjs' }],
+    setupFiles: ['./vitest.setup.ts'],
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     // Pre-bundling the component toolkit and icons once keeps test files that route to real

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <iostream>
 
 #include "api/routes.hpp"
 
@@ -24,8 +23,10 @@ App::App(Config cfg)
       keys(ServiceKeys::load_or_create(config.data_dir / "keys")),
       store(config.data_dir / "quoril.db"),
       passwords(config.hash_strength),
-      tokens(keys.token_secret(), config.token_ttl, config.refresh_window()),
-      realtime(hub, store),
+      tokens(keys.token_secret(), config.token_ttl, config.refresh_window(),
+             config.session_lifetime),
+      auth(tokens, store.accounts),
+      realtime(hub, store.contacts),
       http(*this) {
   register_api_routes(router, *this);
 }
@@ -37,11 +38,6 @@ void App::set_bound_address(const std::string& host, std::uint16_t port) {
   }
   auto shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
   public_url_ = "http://" + shown + ":" + std::to_string(port);
-}
-
-void App::log(const std::string& line) {
-  std::lock_guard lock(log_mutex_);
-  std::cout << line << std::endl;
 }
 
 std::int64_t App::now_seconds() {

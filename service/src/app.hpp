@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "api/router.hpp"
+#include "auth/authenticator.hpp"
 #include "auth/login_throttle.hpp"
 #include "auth/sms_codes.hpp"
 #include "config.hpp"
 #include "http/dispatch.hpp"
+#include "log.hpp"
 #include "realtime/dispatcher.hpp"
 #include "realtime/hub.hpp"
 #include "security/keys.hpp"
@@ -19,6 +20,7 @@
 namespace quoril {
 
 // The application object: owns every service-wide part; the network layer holds a reference.
+// API handlers never see it: each area gets the few services it uses (api/routes.cpp).
 class App {
  public:
   explicit App(Config config);
@@ -27,16 +29,15 @@ class App {
   void set_bound_address(const std::string& host, std::uint16_t port);
   const std::string& public_url() const { return public_url_; }
 
-  // One line on stdout (the log sink). Never pass secrets here.
-  void log(const std::string& line);
-
   static std::int64_t now_seconds();
 
   Config config;
+  Logger log;
   ServiceKeys keys;
   Store store;
   PasswordHasher passwords;
   TokenService tokens;
+  Authenticator auth;
   SmsCodes sms_codes;
   LoginThrottle login_throttle;
   Hub hub;
@@ -45,7 +46,6 @@ class App {
   HttpDispatcher http;
 
  private:
-  std::mutex log_mutex_;
   std::string public_url_;
 };
 

@@ -1,5 +1,7 @@
 #include "config.hpp"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <stdexcept>
 #include <thread>
@@ -35,6 +37,24 @@ void parse_listen(Config& config, const std::string& text) {
 
 }  // namespace
 
+bool is_loopback_host(const std::string& host) {
+  if (host == "localhost") {
+    return true;
+  }
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+    return (ntohl(v4.s_addr) >> 24) == 127;
+  }
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+      return v6.s6_addr[12] == 127;
+    }
+    return IN6_IS_ADDR_LOOPBACK(&v6);
+  }
+  return false;
+}
+
 std::chrono::seconds Config::refresh_window() const {
   return token_refresh_window.value_or(token_ttl / 4);
 }
@@ -48,9 +68,12 @@ std::string usage() {
          "  --public-url URL            address clients use (default http://HOST:PORT)\n"
          "  --seed demo                 create the demo organization once\n"
          "  --demo-password PW          password of the demo accounts (default: generated)\n"
-         "  --mode development|production  development replies carry SMS codes\n"
+         "  --dev                       development mode: replies carry SMS codes; only on a\n"
+         "                              loopback address (default: production)\n"
          "  --token-ttl SECONDS         access token lifetime (default 7200)\n"
          "  --token-refresh-window SECONDS  reissue tokens this close to expiry (default ttl/4)\n"
+         "  --session-lifetime SECONDS  sign in again this long after signing in (default "
+         "2592000, 30 days)\n"
          "  --password-hash interactive|minimal  hashing cost (minimal only for tests)\n"
          "  --threads N                 I/O threads, and as many request workers (default: CPU "
          "count)\n"
@@ -58,7 +81,12 @@ std::string usage() {
          "  --ws-ping-after-ms MS       ping a silent socket after this long (default 30000)\n"
          "  --ws-idle-timeout-ms MS     close a socket silent this long (default 60000)\n"
          "  --ack-retry-ms MS           resend an unacknowledged event after (default 3000)\n"
-         "  --ack-retry-max N           resend at most N times (default 3)\n";
+         "  --ack-retry-max N           resend at most N times (default 3)\n"
+         "  --ws-write-timeout-ms MS    close a socket that takes no frame this long (default "
+         "15000)\n"
+         "  --ws-frame-rate N           frames per second a socket may send (default 50)\n"
+         "  --max-connections N         open connections at most; more are closed (default "
+         "20000)\n";
 }
 
 Config parse_config(const std::vector<std::string>& args) {
@@ -93,15 +121,8 @@ Config parse_config(const std::vector<std::string>& args) {
       if (config.demo_password->size() < 6) {
         throw std::invalid_argument("--demo-password needs at least 6 characters");
       }
-    } else if (flag == "--mode") {
-      const auto& mode = value();
-      if (mode == "development") {
-        config.mode = Mode::Development;
-      } else if (mode == "production") {
-        config.mode = Mode::Production;
-      } else {
-        throw std::invalid_argument("--mode is development or production, got: " + mode);
-      }
+    } else if (flag == "--dev") {
+      config.mode = Mode::Development;
     } else if (flag == "--password-hash") {
       const auto& strength = value();
       if (strength == "interactive") {
@@ -115,6 +136,8 @@ Config parse_config(const std::vector<std::string>& args) {
       config.token_ttl = std::chrono::seconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--token-refresh-window") {
       config.token_refresh_window = std::chrono::seconds(parse_number<long>(flag, value(), 0));
+    } else if (flag == "--session-lifetime") {
+      config.session_lifetime = std::chrono::seconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--threads") {
       config.threads = parse_number<unsigned>(flag, value(), 1);
     } else if (flag == "--http-timeout-ms") {
@@ -127,9 +150,23 @@ Config parse_config(const std::vector<std::string>& args) {
       config.ack_retry = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--ack-retry-max") {
       config.ack_retry_max = parse_number<int>(flag, value(), 0);
+    } else if (flag == "--ws-write-timeout-ms") {
+      config.ws_write_timeout = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--ws-frame-rate") {
+      config.ws_frame_rate = parse_number<unsigned>(flag, value(), 1);
+    } else if (flag == "--max-connections") {
+      config.max_connections = parse_number<std::size_t>(flag, value(), 1);
     } else {
       throw std::invalid_argument("unknown option: " + flag);
     }
+  }
+  // Development mode hands a verification code to whoever asks for one; that must never be
+  // reachable from another machine.
+  if (config.mode == Mode::Development && !is_loopback_host(config.host)) {
+    throw std::invalid_argument(
+        "--dev is only allowed on a loopback address (127.0.0.1, ::1 or localhost), because "
+        "development mode returns verification codes to any caller; got " +
+        config.host);
   }
   if (config.refresh_window() > config.token_ttl) {
     throw std::invalid_argument("--token-refresh-window cannot exceed --token-ttl");

@@ -21,12 +21,13 @@ struct Config {
   std::string public_url;  // empty: derived from the bound address
   bool seed_demo = false;
   std::optional<std::string> demo_password;
-  Mode mode = Mode::Development;
+  Mode mode = Mode::Production;  // development only when asked for, and only on loopback
   HashStrength hash_strength = HashStrength::Interactive;
   unsigned threads = 2;
 
   std::chrono::seconds token_ttl{7200};
   std::optional<std::chrono::seconds> token_refresh_window;  // default: the last quarter
+  std::chrono::seconds session_lifetime{30 * 24 * 3600};     // refreshes never reach past it
 
   std::size_t max_json_body = 1024 * 1024;
   std::chrono::milliseconds http_timeout{30000};
@@ -35,6 +36,9 @@ struct Config {
   std::chrono::milliseconds ack_retry{3000};
   int ack_retry_max = 3;
   std::size_t ws_queue_max = 1024;
+  std::chrono::milliseconds ws_write_timeout{15000};  // one frame, and the closing handshake
+  unsigned ws_frame_rate = 50;                        // per second; bursts of four times that
+  std::size_t max_connections = 20000;
 
   std::chrono::seconds refresh_window() const;
 };
@@ -44,5 +48,8 @@ struct Config {
 Config parse_config(const std::vector<std::string>& args);
 
 std::string usage();
+
+// 127.0.0.0/8, ::1 (also IPv4-mapped) and "localhost": addresses only this machine can reach.
+bool is_loopback_host(const std::string& host);
 
 }  // namespace quoril

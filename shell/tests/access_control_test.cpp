@@ -17,7 +17,7 @@ TEST(AppConfig, IdentityAndMainWindow) {
   const auto& c = config();
   EXPECT_EQ(c.product_name, "Quoril IM");
   EXPECT_EQ(c.main_binary_name, "QuorilIM");
-  EXPECT_EQ(c.version, "0.1.0");
+  EXPECT_EQ(c.version, QUORIL_VERSION);
   EXPECT_TRUE(c.identifier.ends_with(".quorilim")) << c.identifier;
   const WindowConfig* main = c.window("main");
   ASSERT_NE(main, nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -88,7 +90,7 @@ TEST_F(RouterTest, GrantedButUnbuiltFacilitiesSayNotAvailable) {
 }
 
 TEST_F(RouterTest, AppFacilityAndOwnCommands) {
-  EXPECT_EQ(call("plugin:app|version").value(), "0.1.0");
+  EXPECT_EQ(call("plugin:app|version").value(), QUORIL_VERSION);
   EXPECT_EQ(call("plugin:app|name").value(), "Quoril IM");
   auto greeting = call("greet", {{"name", "小明"}});
   ASSERT_TRUE(greeting.ok());
@@ -115,6 +117,43 @@ TEST_F(RouterTest, QuitAndExitEndTheProcessWithTheirStatus) {
   EXPECT_EQ(restart.error().message, "cannot restart");
 }
 
+TEST_F(RouterTest, WrongTypedArgumentsGetAnErrorReply) {
+  const std::pair<const char*, Json> cases[] = {
+      {"greet", {{"name", 3}}},
+      {"plugin:event|listen", {{"event", Json::array()}}},
+      {"plugin:event|unlisten", {{"event", "ping"}, {"id", "1"}}},
+      {"plugin:event|unlisten", {{"event", "ping"}, {"id", 1.5}}},
+      {"plugin:event|unlisten", {{"event", "ping"}, {"id", 4294967297LL}}},
+      {"plugin:process|exit", {{"code", "3"}}},
+      {"plugin:path|resolve_directory", {{"directory", "Resource"}, {"path", 5}}},
+      {"plugin:path|join", {{"paths", "a/b"}}},
+      {"plugin:opener|reveal_item_in_dir", {{"path", true}}},
+  };
+  for (const auto& [command, args] : cases) {
+    auto r = call(command, args);
+    ASSERT_FALSE(r.ok()) << command << " " << args.dump();
+    EXPECT_NE(r.error().message.find("argument"), std::string::npos) << r.error().message;
+  }
+  EXPECT_TRUE(desktop_.opened.empty());
+}
+
+TEST_F(RouterTest, AHandlerTrippingOverItsArgumentsAnswersOnce) {
+  int replies = 0;
+  router_.add("greet", [](const Call& c, Reply reply) {
+    reply(Json(nullptr));
+    reply(Json(c.args.value("force", false)));  // throws on {"force": "yes"}
+  });
+  router_.dispatch("main", "greet", {{"force", "yes"}}, [&](Result<Json> r) {
+    ++replies;
+    EXPECT_TRUE(r.ok());
+  });
+  EXPECT_EQ(replies, 1);
+  router_.add("greet", [](const Call& c, Reply reply) { reply(Json(c.args.at("missing"))); });
+  auto r = call("greet");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("greet"), std::string::npos);
+}
+
 TEST_F(RouterTest, OpenerLaunchesOnlyAllowedUrls) {
   EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}).ok());
   EXPECT_FALSE(call("plugin:opener|open_url", {{"url", "javascript:alert(1)"}}).ok());
@@ -122,6 +161,23 @@ TEST_F(RouterTest, OpenerLaunchesOnlyAllowedUrls) {
   EXPECT_TRUE(desktop_.opened.empty());
   EXPECT_TRUE(call("plugin:opener|open_url", {{"url", "https://example.com/x"}}).ok());
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://example.com/x"});
+}
+
+TEST_F(RouterTest, RevealOpensTheFolderUnderAnEscapedFileUri) {
+  const auto base =
+      std::filesystem::temp_directory_path() /
+      ("quoril-reveal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const auto folder = base / "my files #1 %20 文件";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "report 100%.txt") << "x";
+  auto r =
+      call("plugin:opener|reveal_item_in_dir", {{"path", (folder / "report 100%.txt").string()}});
+  std::filesystem::remove_all(base);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(desktop_.opened,
+            std::vector<std::string>{"file://" + base.string() +
+                                     "/my%20files%20%231%20%2520%20%E6%96%87%E4%BB%B6"});
+  EXPECT_FALSE(call("plugin:opener|reveal_item_in_dir", {{"path", "relative/file.txt"}}).ok());
 }
 
 TEST_F(RouterTest, EventsReachThePageOnlyWhileListened) {

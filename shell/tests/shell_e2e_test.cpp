@@ -113,7 +113,7 @@ TEST_F(ShellE2E, RendersTheEmbeddedInterfaceWithTheBridge) {
 }
 
 TEST_F(ShellE2E, GrantedCommandsAnswer) {
-  EXPECT_EQ(invoke("plugin:app|version"), Json({{"ok", "0.1.0"}}));
+  EXPECT_EQ(invoke("plugin:app|version"), Json({{"ok", QUORIL_VERSION}}));
   const Json greeting = invoke("greet", {{"name", "Ada"}});
   ASSERT_TRUE(greeting.contains("ok")) << greeting.dump();
   EXPECT_NE(greeting["ok"].get<std::string>().find("Ada"), std::string::npos);
@@ -153,7 +153,7 @@ TEST_F(ShellE2E, NeverLeavesTheAppOrigin) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const Json href = driver_->execute("return location.href;");
   EXPECT_EQ(href.get<std::string>().rfind("quoril://app/", 0), 0u) << href;
-  EXPECT_EQ(invoke("plugin:app|version"), Json({{"ok", "0.1.0"}}));
+  EXPECT_EQ(invoke("plugin:app|version"), Json({{"ok", QUORIL_VERSION}}));
 }
 
 TEST_F(ShellE2E, TrayIsBuiltFromTheBundledIcon) {

@@ -1,8 +1,8 @@
 // Endpoints of sessions, messages and uploads.
+import type { EmptyReply, EmptyRequest } from '@/core/api'
 import { downloadLink } from '@/core/download-link'
-import type { ApiBody, ApiReply } from '@/core/api-types'
 import { http } from '@/core/http'
-import type { WireMessageRecord } from './message-record'
+import type { WireMessageRecord } from './model/message-record'
 
 /** Names one conversation in every session and message request. */
 export interface TalkTarget {
@@ -40,42 +40,51 @@ export interface MessageDeleteRequest extends TalkTarget {
   msg_ids: string[]
 }
 
-type Empty = Record<string, never>
-
-const post = <Req, Res>(path: string) => http.endpoint<Req, Res>(path, 'POST')
-
-export const fetchTalkSessionList = post<Empty, SessionListReply>('/api/v1/talk/session-list')
+export const fetchTalkSessionList = http.endpoint<EmptyRequest, SessionListReply>(
+  '/api/v1/talk/session-list',
+  'POST',
+)
 /** The reply is the new session record. */
-export const fetchTalkSessionCreate = post<TalkTarget, object>('/api/v1/talk/session-create')
-export const fetchTalkSessionDelete = post<TalkTarget, unknown>('/api/v1/talk/session-delete')
-export const fetchTalkSessionTop = post<TalkToggleRequest, unknown>('/api/v1/talk/session-top')
-export const fetchTalkSessionDisturb = post<TalkToggleRequest, unknown>(
+export const fetchTalkSessionCreate = http.endpoint<TalkTarget, object>(
+  '/api/v1/talk/session-create',
+  'POST',
+)
+export const fetchTalkSessionDelete = http.endpoint<TalkTarget, EmptyReply>(
+  '/api/v1/talk/session-delete',
+  'POST',
+)
+export const fetchTalkSessionTop = http.endpoint<TalkToggleRequest, EmptyReply>(
+  '/api/v1/talk/session-top',
+  'POST',
+)
+export const fetchTalkSessionDisturb = http.endpoint<TalkToggleRequest, EmptyReply>(
   '/api/v1/talk/session-disturb',
+  'POST',
 )
-export const fetchTalkSessionClearUnreadNum = post<TalkTarget, unknown>(
+export const fetchTalkSessionClearUnreadNum = http.endpoint<TalkTarget, EmptyReply>(
   '/api/v1/talk/session-clear-unread-num',
+  'POST',
 )
 
-export const fetchMessageRecords = post<MessageRecordsRequest, MessageRecordsReply>(
+export const fetchMessageRecords = http.endpoint<MessageRecordsRequest, MessageRecordsReply>(
   '/api/v1/message/records',
-)
-export const fetchMessageRevoke = post<MessageRevokeRequest, unknown>('/api/v1/message/revoke')
-export const fetchMessageDelete = post<MessageDeleteRequest, unknown>('/api/v1/message/delete')
-export const fetchMessageSend = http.endpoint<ApiBody, ApiReply>('/api/v1/message/send')
-export const fetchMessageHistoryRecords = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/message/history-records',
   'POST',
 )
-export const fetchMessageForwardRecords = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/message/forward-records',
+export const fetchMessageRevoke = http.endpoint<MessageRevokeRequest, EmptyReply>(
+  '/api/v1/message/revoke',
   'POST',
 )
+export const fetchMessageDelete = http.endpoint<MessageDeleteRequest, EmptyReply>(
+  '/api/v1/message/delete',
+  'POST',
+)
+export const fetchMessageSend = http.endpoint('/api/v1/message/send')
+export const fetchMessageHistoryRecords = http.endpoint('/api/v1/message/history-records', 'POST')
+export const fetchMessageForwardRecords = http.endpoint('/api/v1/message/forward-records', 'POST')
 
-export const fetchUploadMediaFile = http.endpoint<FormData, ApiReply>('/api/v1/upload/media-file')
-export const fetchUploadInitMultipart = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/upload/init-multipart',
-)
-export const fetchUploadMultipart = http.endpoint<FormData, ApiReply>('/api/v1/upload/multipart')
+export const fetchUploadMediaFile = http.endpoint<FormData>('/api/v1/upload/media-file')
+export const fetchUploadInitMultipart = http.endpoint('/api/v1/upload/init-multipart')
+export const fetchUploadMultipart = http.endpoint<FormData>('/api/v1/upload/multipart')
 
 export function talkFileDownloadLink(msgId: string, talkMode: number): string {
   return downloadLink('/api/v1/talk/file-download', { msg_id: msgId, talk_mode: talkMode })

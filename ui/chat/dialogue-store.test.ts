@@ -2,23 +2,24 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { ApiError } from '@/core/api-error'
 import { useUserStore } from '@/core/user-store'
-import * as contactApi from '@/contact/api'
 import * as api from './api'
 import { useDialogueStore } from './dialogue-store'
+import { provideContactPort, type GroupState } from './model/contact-port'
 import { LOAD_MORE_TEXTS, LoadState, createHistoryPager } from './history-pager'
-import type { MessageRecord, WireMessageRecord } from './message-record'
-import { normalizeSession } from './session-record'
+import type { MessageRecord, WireMessageRecord } from './model/message-record'
+import { normalizeSession } from './model/session-record'
 
 vi.mock('./api', () => ({
   fetchMessageRecords: vi.fn(),
   fetchMessageRevoke: vi.fn(),
   fetchMessageDelete: vi.fn(),
 }))
-vi.mock('@/contact/api', () => ({
-  fetchContactDetail: vi.fn(async () => ({ motto: '' })),
-  fetchGroupDetail: vi.fn(),
-  fetchGroupMemberList: vi.fn(),
-}))
+const port = {
+  isPeerOnline: () => undefined,
+  refreshPresence: async () => {},
+  loadMotto: vi.fn(async (): Promise<string | undefined> => ''),
+  loadGroup: vi.fn(async (): Promise<GroupState> => ({})),
+}
 
 const mocked = <T extends (...args: never[]) => unknown>(fn: T) => vi.mocked(fn)
 
@@ -51,6 +52,7 @@ const open = (talk_mode: number, to_from_id: number) =>
 beforeEach(() => {
   setActivePinia(createPinia())
   window.$message = { error: vi.fn(), success: vi.fn(), warning: vi.fn() } as never
+  provideContactPort(port)
 })
 afterEach(() => {
   vi.useRealTimers()
@@ -89,16 +91,15 @@ describe('the open conversation', () => {
 
   it('takes group mute and the own role from the answers, unless the user moved on', async () => {
     useUserStore().uid = 5
-    const members = deferred<{ items: object[] }>()
-    mocked(contactApi.fetchGroupMemberList).mockReturnValue(members.promise as never)
-    mocked(contactApi.fetchGroupDetail).mockResolvedValue({ is_mute: '1', is_manager: false })
+    const answer = deferred<GroupState>()
+    port.loadGroup.mockReturnValueOnce(answer.promise)
     const dialogue = useDialogueStore()
     open(2, 7)
-    const items = [
+    const members = [
       { user_id: 4, nickname: 'Bo', avatar: '', gender: 1, leader: 1, remark: '', is_mute: 0 },
       { user_id: 5, nickname: 'Me', avatar: '', gender: 2, leader: 2, remark: 'r', is_mute: 1 },
     ]
-    members.resolve({ items })
+    answer.resolve({ detail: { is_mute: '1', is_manager: false }, members })
     await vi.waitFor(() => expect(dialogue.members).toHaveLength(2))
     expect(dialogue).toMatchObject({ groupIsMute: true, groupSelfIsLeader: true })
     expect(dialogue.members[1]).toEqual({
@@ -111,14 +112,26 @@ describe('the open conversation', () => {
       is_mute: 1,
     })
 
-    const late = deferred<{ items: object[] }>()
-    mocked(contactApi.fetchGroupMemberList).mockReturnValue(late.promise as never)
+    // a failed member list still takes the detail
+    port.loadGroup.mockResolvedValueOnce({ detail: { is_mute: 0, is_manager: true } })
     open(2, 8)
+    await vi.waitFor(() => expect(dialogue.groupSelfIsLeader).toBe(true))
+    expect(dialogue.members).toEqual([])
+
+    const late = deferred<GroupState>()
+    port.loadGroup.mockReturnValueOnce(late.promise)
+    const motto = deferred<string | undefined>()
+    port.loadMotto.mockReturnValueOnce(motto.promise)
+    open(2, 9)
     open(1, 3)
-    late.resolve({ items })
+    late.resolve({ detail: { is_mute: 1 }, members })
     await new Promise((resolve) => setTimeout(resolve, 0))
     expect(dialogue.members).toEqual([])
     expect(dialogue.groupIsMute).toBe(false)
+    open(1, 4)
+    motto.resolve('not for this peer')
+    await new Promise((resolve) => setTimeout(resolve, 0))
+    expect(dialogue.target.description).toBe('')
   })
 
   it('shows a revoke at once and takes it back when the service refuses', async () => {

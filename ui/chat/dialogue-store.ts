@@ -4,12 +4,12 @@ import { defineStore } from 'pinia'
 import { nextTick } from 'vue'
 import { callApi } from '@/core/api-call'
 import { useUserStore } from '@/core/user-store'
-import { fetchContactDetail, fetchGroupDetail, fetchGroupMemberList } from '@/contact/api'
 import { fetchMessageDelete, fetchMessageRevoke } from './api'
-import type { MessageRecord } from './message-record'
+import { contactPort } from './model/contact-port'
+import type { MessageRecord } from './model/message-record'
 import { isAtBottom, scrollToBottom } from './scroll'
-import { displayName, type SessionRecord } from './session-record'
-import { TalkMode } from './talk-mode'
+import { displayName, type SessionRecord } from './model/session-record'
+import { TalkMode } from './model/talk-mode'
 
 /** How long the peer counts as typing after its last typing event. */
 export const TYPING_MS = 2000
@@ -86,18 +86,14 @@ export const useDialogueStore = defineStore('dialogue', {
 
     async updateGroupMembers() {
       const serial = this.serial
-      const group = { group_id: this.target.to_from_id }
-      const [[memberErr, memberReply], [detailErr, detail]] = await Promise.all([
-        callApi(fetchGroupMemberList, group),
-        callApi(fetchGroupDetail, group),
-      ])
+      const { detail, members } = await contactPort().loadGroup(this.target.to_from_id)
       if (serial !== this.serial) return
-      if (!detailErr) {
+      if (detail) {
         this.groupIsMute = Number(detail.is_mute) === 1
         this.groupSelfIsLeader = detail.is_manager === true
       }
-      if (memberErr) return
-      this.members = (memberReply.items ?? []).map((item) => ({
+      if (!members) return
+      this.members = members.map((item) => ({
         id: Number(item.user_id),
         nickname: String(item.nickname ?? ''),
         avatar: String(item.avatar ?? ''),
@@ -112,9 +108,9 @@ export const useDialogueStore = defineStore('dialogue', {
 
     async loadContactDetail() {
       const serial = this.serial
-      const [err, detail] = await callApi(fetchContactDetail, { user_id: this.target.to_from_id })
-      if (err || serial !== this.serial) return
-      this.target.description = String(detail.motto ?? '')
+      const motto = await contactPort().loadMotto(this.target.to_from_id)
+      if (motto === undefined || serial !== this.serial) return
+      this.target.description = motto
     },
 
     clearDialogueRecord() {

@@ -5,7 +5,7 @@ import { ref } from 'vue'
 import { callApi } from '@/core/api-call'
 import { fetchMessageRecords } from './api'
 import { useDialogueStore } from './dialogue-store'
-import { DeliveryStatus, parseMessage } from './message-record'
+import { DeliveryStatus, parseMessage } from './model/message-record'
 
 export const PAGE_SIZE = 30
 

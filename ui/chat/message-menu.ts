@@ -1,7 +1,7 @@
 // The entries of a message's context menu.
 import type { DropdownOption } from 'naive-ui'
-import type { MessageRecord } from './message-record'
-import { systemNow, timeInstant, type Now } from './time-text'
+import type { MessageRecord } from './model/message-record'
+import { systemNow, timeInstant, type Now } from './model/time-text'
 
 /** The user may take a message back this long after sending it. */
 export const REVOKE_WINDOW_MS = 120_000

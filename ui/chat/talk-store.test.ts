@@ -2,13 +2,12 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { bus } from '@/core/event-bus'
 import { ApiError } from '@/core/api-error'
-import * as contactApi from '@/contact/api'
-import { usePresenceStore } from '@/contact/presence-store'
 import * as api from './api'
 import { useDialogueStore } from './dialogue-store'
 import { useEditorDraftStore } from './editor-draft-store'
+import { provideContactPort } from './model/contact-port'
 import { searchSessions } from './session-search'
-import { normalizeSession } from './session-record'
+import { normalizeSession } from './model/session-record'
 import { LoadStatus, useTalkStore } from './talk-store'
 
 vi.mock('./api', () => ({
@@ -19,12 +18,6 @@ vi.mock('./api', () => ({
   fetchTalkSessionDisturb: vi.fn(),
   fetchTalkSessionClearUnreadNum: vi.fn(),
 }))
-vi.mock('@/contact/api', () => ({
-  fetchContactOnlineStatus: vi.fn(),
-  fetchContactDetail: vi.fn(async () => ({})),
-  fetchGroupDetail: vi.fn(async () => ({})),
-  fetchGroupMemberList: vi.fn(async () => ({ items: [] })),
-}))
 
 const mocked = <T extends (...args: never[]) => unknown>(fn: T) => vi.mocked(fn)
 const session = (fields: Record<string, unknown>) => normalizeSession(fields)
@@ -34,8 +27,15 @@ beforeEach(() => {
   localStorage.clear()
   setActivePinia(createPinia())
   window.$message = { error: vi.fn(), warning: vi.fn(), success: vi.fn() } as never
-  mocked(contactApi.fetchContactOnlineStatus).mockResolvedValue({ online_status: 'Y' })
+  provideContactPort(port)
 })
+
+const port = {
+  isPeerOnline: () => undefined,
+  refreshPresence: vi.fn(async () => {}),
+  loadMotto: async () => '',
+  loadGroup: async () => ({}),
+}
 
 describe('loading the list', () => {
   it('orders by last activity only, normalizes keys, copies drafts and asks peers presence', async () => {
@@ -54,9 +54,8 @@ describe('loading the list', () => {
     expect(keys(talk.items)).toEqual(['1_5', '1_6', '2_9', '1_0'])
     expect(talk.loadStatus).toBe(LoadStatus.Loaded)
     expect(talk.items[0].draft_text).toBe('half a thought')
-    await vi.waitFor(() => expect(usePresenceStore().isPeerOnline(6)).toBe(true))
-    const asked = mocked(contactApi.fetchContactOnlineStatus).mock.calls.map(([body]) => body)
-    expect(asked).toEqual([{ user_id: 5 }, { user_id: 6 }])
+    // the private peers only, in list order
+    expect(port.refreshPresence).toHaveBeenCalledWith([5, 6])
   })
 
   it('keeps the previous list when a reload fails', async () => {
@@ -67,26 +66,6 @@ describe('loading the list', () => {
     expect(keys(talk.items)).toEqual(['1_1'])
     expect(talk.loadStatus).toBe(LoadStatus.Loading)
     expect(window.$message!.error).toHaveBeenCalledWith('服务异常')
-  })
-
-  it('asks presence ten at a time, the next ten only when the whole batch has answered', async () => {
-    const pending: (() => void)[] = []
-    mocked(contactApi.fetchContactOnlineStatus).mockImplementation(
-      () => new Promise((resolve) => pending.push(() => resolve({ online_status: 'N' }))),
-    )
-    const ids = Array.from({ length: 23 }, (_, i) => i + 1)
-    const done = useTalkStore().refreshPeersOnlineStatus(ids)
-    await vi.waitFor(() => expect(pending).toHaveLength(10))
-    pending.slice(0, 9).forEach((answer) => answer())
-    await Promise.resolve()
-    expect(pending).toHaveLength(10)
-    pending[9]()
-    await vi.waitFor(() => expect(pending).toHaveLength(20))
-    pending.slice(10).forEach((answer) => answer())
-    await vi.waitFor(() => expect(pending).toHaveLength(23))
-    pending.slice(20).forEach((answer) => answer())
-    await done
-    expect(usePresenceStore().isPeerOnline(23)).toBe(false)
   })
 })
 

@@ -5,7 +5,6 @@ import type { Router } from 'vue-router'
 import { callApi } from '@/core/api-call'
 import { bus } from '@/core/event-bus'
 import { toastWarning } from '@/core/global-services'
-import { refreshUsersPresence } from '@/contact/presence-refresh'
 import {
   fetchTalkSessionClearUnreadNum,
   fetchTalkSessionCreate,
@@ -16,8 +15,9 @@ import {
 } from './api'
 import { useDialogueStore } from './dialogue-store'
 import { useEditorDraftStore } from './editor-draft-store'
-import { normalizeSession, type SessionRecord } from './session-record'
-import { TalkMode, indexName } from './talk-mode'
+import { contactPort } from './model/contact-port'
+import { normalizeSession, type SessionRecord } from './model/session-record'
+import { TalkMode, indexName } from './model/talk-mode'
 
 export const LoadStatus = { Loading: 2, Loaded: 3 } as const
 
@@ -114,7 +114,7 @@ export const useTalkStore = defineStore('talk', {
     },
 
     refreshPeersOnlineStatus(userIds: readonly number[]) {
-      return refreshUsersPresence(userIds)
+      return contactPort().refreshPresence(userIds)
     },
 
     /** The presence of every distinct private peer, in list order. */

@@ -1,7 +1,7 @@
 // The list time of the session rows, kept fresh by one minute clock shared by every row rather
 // than a timer per row: rows come and go by the dozen while the list scrolls.
 import { computed, onBeforeUnmount, ref, type Ref } from 'vue'
-import { listTime, systemNow, type Now } from './time-text'
+import { listTime, systemNow, type Now } from './model/time-text'
 
 const REFRESH_MS = 60_000
 

@@ -1,9 +1,7 @@
 // Endpoints of contacts, applications, groups, votes and the organization directory.
-import type { ApiBody, ApiReply } from '@/core/api-types'
+import type { GroupDetail, GroupMemberItem } from '@/chat/model/contact-port'
+import type { EmptyReply } from '@/core/api'
 import { http } from '@/core/http'
-
-const post = (path: string) => http.endpoint<ApiBody, ApiReply>(path, 'POST')
-const typed = <Req, Res>(path: string) => http.endpoint<Req, Res>(path, 'POST')
 
 export interface UserIdRequest {
   user_id: number
@@ -29,88 +27,75 @@ export interface ContactDetailReply {
   nickname?: string
   avatar?: string
   motto?: string
-  [field: string]: unknown
-}
-
-export interface GroupDetailReply {
-  /** 1 the whole group is muted */
-  is_mute?: number | string
-  is_manager?: boolean
-  [field: string]: unknown
-}
-
-export interface GroupMemberItem {
-  user_id: number
-  nickname: string
-  avatar: string
-  gender: number
-  /** 1 owner, 2 administrator, 3 member */
-  leader: number
-  remark: string
-  /** 1 this member is muted */
-  is_mute: number
 }
 
 export interface GroupMemberListReply {
   items?: GroupMemberItem[]
 }
 
-export const fetchContactList = post('/api/v1/contact/list')
-export const fetchContactSearch = post('/api/v1/contact/search')
-export const fetchContactDetail = typed<UserIdRequest, ContactDetailReply>('/api/v1/contact/detail')
-export const fetchContactEditRemark = typed<EditRemarkRequest, unknown>(
+export const fetchContactList = http.endpoint('/api/v1/contact/list', 'POST')
+export const fetchContactSearch = http.endpoint('/api/v1/contact/search', 'POST')
+export const fetchContactDetail = http.endpoint<UserIdRequest, ContactDetailReply>(
+  '/api/v1/contact/detail',
+  'POST',
+)
+export const fetchContactEditRemark = http.endpoint<EditRemarkRequest, EmptyReply>(
   '/api/v1/contact/edit-remark',
+  'POST',
 )
-export const fetchContactChangeGroup = post('/api/v1/contact/change-group')
-export const fetchContactDelete = typed<UserIdRequest, unknown>('/api/v1/contact/delete')
-export const fetchContactOnlineStatus = typed<UserIdRequest, OnlineStatusReply>(
+export const fetchContactChangeGroup = http.endpoint('/api/v1/contact/change-group', 'POST')
+export const fetchContactDelete = http.endpoint<UserIdRequest, EmptyReply>(
+  '/api/v1/contact/delete',
+  'POST',
+)
+export const fetchContactOnlineStatus = http.endpoint<UserIdRequest, OnlineStatusReply>(
   '/api/v1/contact/online-status',
-)
-export const fetchContactGroupList = post('/api/v1/contact-group/list')
-export const fetchContactGroupSave = post('/api/v1/contact-group/save')
-
-export const fetchContactApplyCreate = post('/api/v1/contact-apply/create')
-export const fetchContactApplyAccept = post('/api/v1/contact-apply/accept')
-export const fetchContactApplyDecline = post('/api/v1/contact-apply/decline')
-export const fetchContactApplyList = post('/api/v1/contact-apply/list')
-export const fetchContactApplyUnreadNum = http.endpoint<ApiBody, { num: number }>(
-  '/api/v1/contact-apply/unread-num',
   'POST',
 )
-export const fetchGroupApplyCreate = post('/api/v1/group-apply/create')
-export const fetchGroupApplyAgree = post('/api/v1/group-apply/agree')
-export const fetchGroupApplyDecline = post('/api/v1/group-apply/decline')
-export const fetchGroupApplyList = post('/api/v1/group-apply/list')
-export const fetchGroupApplyAll = post('/api/v1/group-apply/all')
-export const fetchGroupApplyUnreadNum = http.endpoint<ApiBody, { num: number }>(
-  '/api/v1/group-apply/unread-num',
+export const fetchContactGroupList = http.endpoint('/api/v1/contact-group/list', 'POST')
+export const fetchContactGroupSave = http.endpoint('/api/v1/contact-group/save', 'POST')
+
+export const fetchContactApplyCreate = http.endpoint('/api/v1/contact-apply/create', 'POST')
+export const fetchContactApplyAccept = http.endpoint('/api/v1/contact-apply/accept', 'POST')
+export const fetchContactApplyDecline = http.endpoint('/api/v1/contact-apply/decline', 'POST')
+export const fetchContactApplyList = http.endpoint('/api/v1/contact-apply/list', 'POST')
+export const fetchGroupApplyCreate = http.endpoint('/api/v1/group-apply/create', 'POST')
+export const fetchGroupApplyAgree = http.endpoint('/api/v1/group-apply/agree', 'POST')
+export const fetchGroupApplyDecline = http.endpoint('/api/v1/group-apply/decline', 'POST')
+export const fetchGroupApplyList = http.endpoint('/api/v1/group-apply/list', 'POST')
+export const fetchGroupApplyAll = http.endpoint('/api/v1/group-apply/all', 'POST')
+
+export const fetchGroupCreate = http.endpoint('/api/v1/group/create', 'POST')
+export const fetchGroupDetail = http.endpoint<GroupIdRequest, GroupDetail>(
+  '/api/v1/group/detail',
   'POST',
 )
-
-export const fetchGroupCreate = post('/api/v1/group/create')
-export const fetchGroupDetail = typed<GroupIdRequest, GroupDetailReply>('/api/v1/group/detail')
-export const fetchGroupList = post('/api/v1/group/list')
-export const fetchGroupMemberList = typed<GroupIdRequest, GroupMemberListReply>(
+export const fetchGroupList = http.endpoint('/api/v1/group/list', 'POST')
+export const fetchGroupMemberList = http.endpoint<GroupIdRequest, GroupMemberListReply>(
   '/api/v1/group/member-list',
+  'POST',
 )
-export const fetchGroupInvite = post('/api/v1/group/invite')
-export const fetchGroupGetInviteFriends = post('/api/v1/group/get-invite-friends')
-export const fetchGroupRemoveMember = post('/api/v1/group/remove-member')
-export const fetchGroupSecede = typed<GroupIdRequest, unknown>('/api/v1/group/secede')
-export const fetchGroupDismiss = post('/api/v1/group/dismiss')
-export const fetchGroupHandover = post('/api/v1/group/handover')
-export const fetchGroupAssignAdmin = post('/api/v1/group/assign-admin')
-export const fetchGroupMute = post('/api/v1/group/mute')
-export const fetchGroupNoSpeak = post('/api/v1/group/no-speak')
-export const fetchGroupOvert = post('/api/v1/group/overt')
-export const fetchGroupRemarkUpdate = post('/api/v1/group/remark-update')
-export const fetchGroupSetting = post('/api/v1/group/setting')
-export const fetchGroupNoticeEdit = post('/api/v1/group-notice/edit')
+export const fetchGroupInvite = http.endpoint('/api/v1/group/invite', 'POST')
+export const fetchGroupGetInviteFriends = http.endpoint('/api/v1/group/get-invite-friends', 'POST')
+export const fetchGroupRemoveMember = http.endpoint('/api/v1/group/remove-member', 'POST')
+export const fetchGroupSecede = http.endpoint<GroupIdRequest, EmptyReply>(
+  '/api/v1/group/secede',
+  'POST',
+)
+export const fetchGroupDismiss = http.endpoint('/api/v1/group/dismiss', 'POST')
+export const fetchGroupHandover = http.endpoint('/api/v1/group/handover', 'POST')
+export const fetchGroupAssignAdmin = http.endpoint('/api/v1/group/assign-admin', 'POST')
+export const fetchGroupMute = http.endpoint('/api/v1/group/mute', 'POST')
+export const fetchGroupNoSpeak = http.endpoint('/api/v1/group/no-speak', 'POST')
+export const fetchGroupOvert = http.endpoint('/api/v1/group/overt', 'POST')
+export const fetchGroupRemarkUpdate = http.endpoint('/api/v1/group/remark-update', 'POST')
+export const fetchGroupSetting = http.endpoint('/api/v1/group/setting', 'POST')
+export const fetchGroupNoticeEdit = http.endpoint('/api/v1/group-notice/edit', 'POST')
 
-export const fetchGroupOvertList = post('/api/v1/group/overt-list')
-export const fetchGroupVoteCreate = post('/api/v1/group-vote/create')
-export const fetchGroupVoteDetail = post('/api/v1/group-vote/detail')
-export const fetchGroupVoteSubmit = post('/api/v1/group-vote/submit')
+export const fetchGroupOvertList = http.endpoint('/api/v1/group/overt-list', 'POST')
+export const fetchGroupVoteCreate = http.endpoint('/api/v1/group-vote/create', 'POST')
+export const fetchGroupVoteDetail = http.endpoint('/api/v1/group-vote/detail', 'POST')
+export const fetchGroupVoteSubmit = http.endpoint('/api/v1/group-vote/submit', 'POST')
 
-export const fetchOrganizeDepartmentList = post('/api/v1/organize/department-list')
-export const fetchOrganizePersonnelList = post('/api/v1/organize/personnel-list')
+export const fetchOrganizeDepartmentList = http.endpoint('/api/v1/organize/department-list', 'POST')
+export const fetchOrganizePersonnelList = http.endpoint('/api/v1/organize/personnel-list', 'POST')

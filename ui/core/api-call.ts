@@ -22,7 +22,7 @@ function asApiError(error: unknown): ApiError {
   return new ApiError(ApiErrorCode.Unknown, message || '未知错误')
 }
 
-export async function callApi<Req, Res>(
+export async function callApi<Req extends object, Res>(
   endpoint: Endpoint<Req, Res>,
   body: Req,
   options: CallOptions<Res> = {},

@@ -35,7 +35,11 @@ export type RequestInterceptor = (request: OutgoingRequest) => void
 /** Sees every reply the service gave and may replace its parsed body. */
 export type ResponseInterceptor = (response: Response, body: unknown) => unknown
 
-export type Endpoint<Req = Record<string, unknown>, Res = unknown> = (
+/**
+ * One server path. An endpoint not typed yet takes any JSON object and replies `unknown`: the
+ * first code that reads its reply names both types where the endpoint is declared.
+ */
+export type Endpoint<Req extends object = Record<string, unknown>, Res = unknown> = (
   body?: Req,
   options?: RequestOptions,
 ) => Promise<Res>
@@ -69,7 +73,7 @@ export class ApiClient {
     return this.deps.baseUrl
   }
 
-  endpoint<Req = Record<string, unknown>, Res = unknown>(
+  endpoint<Req extends object = Record<string, unknown>, Res = unknown>(
     path: string,
     method?: string,
   ): Endpoint<Req, Res> {

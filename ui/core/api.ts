@@ -1,6 +1,11 @@
 // Endpoints of sign-in, verification codes and the signed-in account.
-import type { ApiBody, ApiReply } from './api-types'
 import { http } from './http'
+
+/** The body of a call that sends no fields. */
+export type EmptyRequest = Record<string, never>
+
+/** The reply of a call whose success carries no data. */
+export type EmptyReply = Record<string, never>
 
 /** `password` is the encrypted text, or false when it could not be encrypted. */
 export interface LoginRequest {
@@ -46,7 +51,8 @@ export interface UserSettingReply {
     email?: string
     is_qiye?: boolean
   }
-  setting?: Record<string, unknown>
+  /** Wallpapers; older services spell the keys in camel case. */
+  setting?: Partial<Record<'theme_bag_img' | 'themeBagImg' | 'card_bag_img' | 'cardBagImg', string>>
 }
 
 export interface UnreadNumReply {
@@ -58,34 +64,32 @@ export const fetchAuthRegister = http.endpoint<RegisterRequest, TokenReply>(
   '/api/v1/auth/register',
   'POST',
 )
-export const fetchAuthForget = http.endpoint<ForgetRequest, ApiReply>('/api/v1/auth/forget', 'POST')
+export const fetchAuthForget = http.endpoint<ForgetRequest, EmptyReply>(
+  '/api/v1/auth/forget',
+  'POST',
+)
 export const fetchCommonSendSms = http.endpoint<SendSmsRequest, SendSmsReply>(
   '/api/v1/common/send-sms',
   'POST',
 )
 
-export const fetchUserSetting = http.endpoint<ApiBody, UserSettingReply>(
+export const fetchUserSetting = http.endpoint<EmptyRequest, UserSettingReply>(
   '/api/v1/user/setting',
   'POST',
 )
-export const fetchUserDetail = http.endpoint<ApiBody, ApiReply>('/api/v1/user/detail', 'POST')
-export const fetchUserDetailUpdate = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/user/detail-update',
+export const fetchUserDetail = http.endpoint('/api/v1/user/detail', 'POST')
+export const fetchUserDetailUpdate = http.endpoint('/api/v1/user/detail-update', 'POST')
+export const fetchUserPasswordUpdate = http.endpoint('/api/v1/user/password-update', 'POST')
+export const fetchUserMobileUpdate = http.endpoint('/api/v1/user/mobile-update', 'POST')
+export const fetchUserEmailUpdate = http.endpoint('/api/v1/user/email-update', 'POST')
+// The application counts belong to the account state: the menu rail shows them from sign-in on.
+export const fetchContactApplyUnreadNum = http.endpoint<EmptyRequest, UnreadNumReply>(
+  '/api/v1/contact-apply/unread-num',
   'POST',
 )
-export const fetchUserPasswordUpdate = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/user/password-update',
+export const fetchGroupApplyUnreadNum = http.endpoint<EmptyRequest, UnreadNumReply>(
+  '/api/v1/group-apply/unread-num',
   'POST',
 )
-export const fetchUserMobileUpdate = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/user/mobile-update',
-  'POST',
-)
-export const fetchUserEmailUpdate = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/user/email-update',
-  'POST',
-)
-export const fetchUserSettingUiUpdate = http.endpoint<ApiBody, ApiReply>(
-  '/api/v1/user/setting-ui-update',
-  'POST',
-)
+
+export const fetchUserSettingUiUpdate = http.endpoint('/api/v1/user/setting-ui-update', 'POST')

@@ -1,152 +1,76 @@
 import {
-  RouterView,
   createRouter,
   createWebHistory,
+  type RouteComponent,
   type RouteLocationNormalized,
   type RouteRecordRaw,
   type RouterHistory,
 } from 'vue-router'
 import { isLoggedIn } from './auth-token'
 
-const EmptyPane = () => import('./EmptyPane.vue')
-
 /** The views a signed-out user works in. */
 export const AUTH_PATHS = ['/auth/login', '/auth/register', '/auth/forget']
 
-export const routes: RouteRecordRaw[] = [
-  {
-    path: '/',
-    name: 'home',
-    meta: { auth: true },
-    component: () => import('./MainLayout.vue'),
-    redirect: '/message',
-    children: [
-      {
-        path: '/message',
-        name: 'message',
-        meta: { auth: true },
-        component: () => import('@/chat/MessageView.vue'),
-      },
-      {
-        path: '/note',
-        name: 'note',
-        meta: { auth: true },
-        component: EmptyPane,
-        props: { title: '笔记', text: '暂无笔记' },
-      },
-      {
-        path: '/example',
-        name: 'example',
-        meta: { auth: false },
-        component: () => import('./ExamplePage.vue'),
-      },
-      {
-        path: '/settings',
-        name: 'settings',
-        redirect: '/settings/detail',
-        component: RouterView,
-        children: [
-          {
-            path: '/settings/detail',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '个人中心' },
-          },
-          {
-            path: '/settings/security',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '安全设置' },
-          },
-          {
-            path: '/settings/personalize',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '个性设置' },
-          },
-          {
-            path: '/settings/notification',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '通知设置' },
-          },
-        ],
-      },
-      {
-        path: '/contact',
-        name: 'contact',
-        redirect: '/contact/friend',
-        component: RouterView,
-        children: [
-          {
-            path: '/contact/organize',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '企业组织' },
-          },
-          {
-            path: '/contact/friend',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '我的好友' },
-          },
-          {
-            path: '/contact/friend/apply',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '好友申请' },
-          },
-          {
-            path: '/contact/group',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '我的群聊' },
-          },
-          {
-            path: '/contact/group/apply',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '入群申请' },
-          },
-          {
-            path: '/contact/open-group',
-            meta: { auth: true },
-            component: EmptyPane,
-            props: { title: '公开群聊' },
-          },
-        ],
-      },
-    ],
-  },
-  {
-    path: '/auth',
-    name: 'auth',
-    redirect: '/auth/register',
-    component: () => import('./auth/AuthLayout.vue'),
-    children: [
-      {
-        path: '/auth/login',
-        meta: { auth: false },
-        component: () => import('./auth/LoginView.vue'),
-      },
-      {
-        path: '/auth/register',
-        meta: { auth: false },
-        component: () => import('./auth/RegisterView.vue'),
-      },
-      {
-        path: '/auth/forget',
-        meta: { auth: false },
-        component: () => import('./auth/ForgetView.vue'),
-      },
-    ],
-  },
-  {
-    path: '/:pathMatch(.*)*',
-    name: '404 NotFound',
-    component: () => import('./NotFound.vue'),
-  },
-]
+export interface AppRouterOptions {
+  history?: RouterHistory
+  /** The view of `/` that frames the signed-in sections (the main layout). */
+  layout: RouteComponent | (() => Promise<RouteComponent>)
+  /** What the features register, children of `/`. */
+  sections: RouteRecordRaw[]
+}
+
+/** The route table: the features' sections inside the layout, then sign-in and page-not-found. */
+export function appRoutes(
+  layout: AppRouterOptions['layout'],
+  sections: RouteRecordRaw[],
+): RouteRecordRaw[] {
+  return [
+    {
+      path: '/',
+      name: 'home',
+      meta: { auth: true },
+      component: layout,
+      redirect: '/message',
+      children: [
+        ...sections,
+        {
+          path: '/example',
+          name: 'example',
+          meta: { auth: false },
+          component: () => import('./ExamplePage.vue'),
+        },
+      ],
+    },
+    {
+      path: '/auth',
+      name: 'auth',
+      redirect: '/auth/register',
+      component: () => import('./auth/AuthLayout.vue'),
+      children: [
+        {
+          path: '/auth/login',
+          meta: { auth: false },
+          component: () => import('./auth/LoginView.vue'),
+        },
+        {
+          path: '/auth/register',
+          meta: { auth: false },
+          component: () => import('./auth/RegisterView.vue'),
+        },
+        {
+          path: '/auth/forget',
+          meta: { auth: false },
+          component: () => import('./auth/ForgetView.vue'),
+        },
+      ],
+    },
+    {
+      path: '/:pathMatch(.*)*',
+      name: '404 NotFound',
+      component: () => import('./NotFound.vue'),
+    },
+  ]
+}
 
 /** Where the navigation must go instead, or true to let it through. */
 export function signInGuard(to: RouteLocationNormalized, signedIn: boolean) {
@@ -158,10 +82,14 @@ export function signInGuard(to: RouteLocationNormalized, signedIn: boolean) {
   return true
 }
 
-export function createAppRouter(history: RouterHistory = createWebHistory()) {
+export function createAppRouter({
+  history = createWebHistory(),
+  layout,
+  sections,
+}: AppRouterOptions) {
   const router = createRouter({
     history,
-    routes,
+    routes: appRoutes(layout, sections),
     strict: true,
     scrollBehavior: () => ({ left: 0, top: 0 }),
   })

@@ -1,35 +1,31 @@
-// Hooks that later parts of the client register on start-up, so that core modules need not
-// import them: the realtime client registers its connect and disconnect, the session list its
-// reload. Until something registers, each hook does nothing.
+// Moments of the signed-in session that other folders react to without the foundation knowing
+// them: sign-in (a token was just stored), sign-out (before the account is cleared and the page
+// reloads) and every opening of the realtime socket.
 
-type Hook = () => void | Promise<void>
+export type SessionMoment = 'signIn' | 'signOut' | 'socketOpen'
 
-const hooks: Record<'connect' | 'disconnect' | 'reloadSessions', Hook> = {
-  connect: () => {},
-  disconnect: () => {},
-  reloadSessions: () => {},
+export type SessionHooks = Partial<Record<SessionMoment, () => void | Promise<void>>>
+
+const registered: SessionHooks[] = []
+
+/** Returns the function that removes these hooks again. */
+export function registerSessionHooks(hooks: SessionHooks): () => void {
+  registered.push(hooks)
+  return () => {
+    const index = registered.indexOf(hooks)
+    if (index >= 0) registered.splice(index, 1)
+  }
 }
 
-export function registerSocketConnect(connect: Hook): void {
-  hooks.connect = connect
-}
-
-export function registerSocketDisconnect(disconnect: Hook): void {
-  hooks.disconnect = disconnect
-}
-
-export function registerSessionListReload(reload: Hook): void {
-  hooks.reloadSessions = reload
-}
-
-export async function runSocketConnect(): Promise<void> {
-  await hooks.connect()
-}
-
-export async function runSocketDisconnect(): Promise<void> {
-  await hooks.disconnect()
-}
-
-export async function runSessionListReload(): Promise<void> {
-  await hooks.reloadSessions()
+/**
+ * Starts every hook of `moment` in registration order and waits for all of them. A hook that
+ * fails is logged and stops none of the others: sign-out in particular must always go through.
+ */
+export async function runSessionHooks(moment: SessionMoment): Promise<void> {
+  const runs = [...registered].map(async (hooks) => {
+    await hooks[moment]?.()
+  })
+  for (const result of await Promise.allSettled(runs)) {
+    if (result.status === 'rejected') console.error(`session hook ${moment} failed`, result.reason)
+  }
 }

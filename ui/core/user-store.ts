@@ -1,9 +1,13 @@
 import { defineStore } from 'pinia'
-import { fetchContactApplyUnreadNum, fetchGroupApplyUnreadNum } from '@/contact/api'
 import { callApi } from './api-call'
-import { fetchUserSetting, type UserSettingReply } from './api'
+import {
+  fetchContactApplyUnreadNum,
+  fetchGroupApplyUnreadNum,
+  fetchUserSetting,
+  type UserSettingReply,
+} from './api'
 import { removeToken } from './auth-token'
-import { runSocketDisconnect } from './session-hooks'
+import { runSessionHooks } from './session-hooks'
 import { storage } from './storage'
 
 export interface UserState {
@@ -94,11 +98,8 @@ export const useUserStore = defineStore('user', {
     },
 
     async logoutLogin() {
-      try {
-        await runSocketDisconnect()
-      } catch {
-        // Signing out must not depend on the socket going down cleanly.
-      }
+      // Never fails: a hook that cannot finish (the socket going down, say) is only logged.
+      await runSessionHooks('signOut')
       this.$reset()
       storage.remove('user_info')
       removeToken()

@@ -2,6 +2,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory } from 'vue-router'
 import { setToken } from './auth-token'
+import { emptySection } from './empty-section'
+import EmptyPane from './EmptyPane.vue'
 import { createAppRouter } from './router'
 import { useSettingsStore } from './settings-store'
 import { startVisibilityWatcher } from './visibility-watcher'
@@ -15,7 +17,11 @@ function setVisibility(state: DocumentVisibilityState) {
 }
 
 async function watchOn(path: string) {
-  const router = createAppRouter(createMemoryHistory())
+  const router = createAppRouter({
+    history: createMemoryHistory(),
+    layout: EmptyPane,
+    sections: [emptySection('/message', {})],
+  })
   await router.push(path)
   stop = startVisibilityWatcher(router)
   return router

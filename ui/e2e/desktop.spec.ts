@@ -1,4 +1,11 @@
+import { readFileSync } from 'node:fs'
+import path from 'node:path'
 import { expect, test, type Page } from '@playwright/test'
+
+// The build writes the version of package.json into the interface.
+const { version } = JSON.parse(
+  readFileSync(path.join(import.meta.dirname, '..', 'package.json'), 'utf8'),
+) as { version: string }
 
 // The shell's bridge as the page sees it; the real shell is exercised by its own tests.
 async function openSignedIn(page: Page, inShell: boolean) {
@@ -55,6 +62,6 @@ test('the about dialog shows the built-in version', async ({ page }) => {
   await page.getByRole('button', { name: '关于' }).click()
   const about = page.locator('.about')
   await expect(about).toContainText('QuorilIM')
-  await expect(about).toContainText('版本 0.1.0')
+  await expect(about).toContainText(`版本 ${version}`)
   await expect(about).toContainText('即时通讯客户端')
 })

@@ -49,6 +49,7 @@ async function launch(port: number, dataDir: string, extraArgs: string[]): Promi
       DEMO_PASSWORD,
       '--password-hash',
       'minimal',
+      '--dev',
       ...extraArgs,
     ],
     { stdio: ['ignore', 'pipe', 'pipe'] },

@@ -44,7 +44,9 @@ test.describe('routing and the sign-in guard', () => {
 
   test('an unknown path shows 404 and returns home after 6 s', async ({ page }) => {
     await signIn(page)
-    await page.clock.install()
+    // Paused, so that a slow first render cannot eat into the countdown before it is read.
+    await page.clock.install({ time: new Date('2026-03-01T08:00:00Z') })
+    await page.clock.pauseAt(new Date('2026-03-01T08:00:01Z'))
     await page.goto('/no/such/page')
     const back = page.getByRole('button', { name: /返回首页/ })
     await expect(page.getByRole('heading', { name: '404' })).toBeVisible()

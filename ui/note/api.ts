@@ -1,40 +1,41 @@
 // Endpoints of the notes library, attachments, sharing and comments.
 import { downloadLink } from '@/core/download-link'
-import type { ApiBody, ApiReply } from '@/core/api-types'
 import { http } from '@/core/http'
 
-const post = (path: string) => http.endpoint<ApiBody, ApiReply>(path, 'POST')
+export const fetchArticleList = http.endpoint('/api/v1/article/list', 'POST')
+export const fetchArticleDetail = http.endpoint('/api/v1/article/detail', 'POST')
+export const fetchArticleEditor = http.endpoint('/api/v1/article/editor', 'POST')
+export const fetchArticleDelete = http.endpoint('/api/v1/article/delete', 'POST')
+export const fetchArticleForeverDelete = http.endpoint('/api/v1/article/forever-delete', 'POST')
+export const fetchArticleRecover = http.endpoint('/api/v1/article/recover', 'POST')
+export const fetchArticleRecoverList = http.endpoint('/api/v1/article/recover-list', 'POST')
+export const fetchArticleMove = http.endpoint('/api/v1/article/move', 'POST')
+export const fetchArticleAsterisk = http.endpoint('/api/v1/article/asterisk', 'POST')
+export const fetchArticleTags = http.endpoint('/api/v1/article/tags', 'POST')
+export const fetchArticleClassifyList = http.endpoint('/api/v1/article/classify/list', 'POST')
+export const fetchArticleClassifyEdit = http.endpoint('/api/v1/article/classify/edit', 'POST')
+export const fetchArticleClassifyDelete = http.endpoint('/api/v1/article/classify/delete', 'POST')
+export const fetchArticleClassifySort = http.endpoint('/api/v1/article/classify/sort', 'POST')
+export const fetchArticleTagList = http.endpoint('/api/v1/article/tag/list', 'POST')
+export const fetchArticleTagEdit = http.endpoint('/api/v1/article/tag/edit', 'POST')
+export const fetchArticleTagDelete = http.endpoint('/api/v1/article/tag/delete', 'POST')
 
-export const fetchArticleList = post('/api/v1/article/list')
-export const fetchArticleDetail = post('/api/v1/article/detail')
-export const fetchArticleEditor = post('/api/v1/article/editor')
-export const fetchArticleDelete = post('/api/v1/article/delete')
-export const fetchArticleForeverDelete = post('/api/v1/article/forever-delete')
-export const fetchArticleRecover = post('/api/v1/article/recover')
-export const fetchArticleRecoverList = post('/api/v1/article/recover-list')
-export const fetchArticleMove = post('/api/v1/article/move')
-export const fetchArticleAsterisk = post('/api/v1/article/asterisk')
-export const fetchArticleTags = post('/api/v1/article/tags')
-export const fetchArticleClassifyList = post('/api/v1/article/classify/list')
-export const fetchArticleClassifyEdit = post('/api/v1/article/classify/edit')
-export const fetchArticleClassifyDelete = post('/api/v1/article/classify/delete')
-export const fetchArticleClassifySort = post('/api/v1/article/classify/sort')
-export const fetchArticleTagList = post('/api/v1/article/tag/list')
-export const fetchArticleTagEdit = post('/api/v1/article/tag/edit')
-export const fetchArticleTagDelete = post('/api/v1/article/tag/delete')
-
-export const fetchArticleShareToken = post('/api/v1/article/share-token')
-export const fetchArticleShareDetail = post('/api/v1/article/share-detail')
-export const fetchArticleCommentList = post('/api/v1/article/comment/list')
-export const fetchArticleCommentCreate = post('/api/v1/article/comment/create')
-export const fetchArticleCommentDelete = post('/api/v1/article/comment/delete')
-export const fetchArticleAnnexUpload = http.endpoint<FormData, ApiReply>(
-  '/api/v1/article-annex/upload',
+export const fetchArticleShareToken = http.endpoint('/api/v1/article/share-token', 'POST')
+export const fetchArticleShareDetail = http.endpoint('/api/v1/article/share-detail', 'POST')
+export const fetchArticleCommentList = http.endpoint('/api/v1/article/comment/list', 'POST')
+export const fetchArticleCommentCreate = http.endpoint('/api/v1/article/comment/create', 'POST')
+export const fetchArticleCommentDelete = http.endpoint('/api/v1/article/comment/delete', 'POST')
+export const fetchArticleAnnexUpload = http.endpoint<FormData>('/api/v1/article-annex/upload')
+export const fetchArticleAnnexDelete = http.endpoint('/api/v1/article-annex/delete', 'POST')
+export const fetchArticleAnnexForeverDelete = http.endpoint(
+  '/api/v1/article-annex/forever-delete',
+  'POST',
 )
-export const fetchArticleAnnexDelete = post('/api/v1/article-annex/delete')
-export const fetchArticleAnnexForeverDelete = post('/api/v1/article-annex/forever-delete')
-export const fetchArticleAnnexRecover = post('/api/v1/article-annex/recover')
-export const fetchArticleAnnexRecoverList = post('/api/v1/article-annex/recover-list')
+export const fetchArticleAnnexRecover = http.endpoint('/api/v1/article-annex/recover', 'POST')
+export const fetchArticleAnnexRecoverList = http.endpoint(
+  '/api/v1/article-annex/recover-list',
+  'POST',
+)
 
 export function articleAnnexDownloadLink(annexId: number): string {
   return downloadLink('/api/v1/article-annex/download', { annex_id: annexId })

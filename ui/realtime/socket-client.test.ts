@@ -3,18 +3,14 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import { setToken } from '@/core/auth-token'
+import { emptySection } from '@/core/empty-section'
+import EmptyPane from '@/core/EmptyPane.vue'
 import { createAppRouter } from '@/core/router'
-import { bus } from '@/core/event-bus'
-import {
-  registerSessionListReload,
-  runSocketConnect,
-  runSocketDisconnect,
-} from '@/core/session-hooks'
-import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
+import { registerSessionHooks } from '@/core/session-hooks'
 import { useSettingsStore } from '@/core/settings-store'
 import { useUserStore } from '@/core/user-store'
 import { startConnectionWatcher } from './connection-watcher'
-import { createSocketClient, socketAddress, startSocketClient } from './socket-client'
+import { createSocketClient, socketAddress } from './socket-client'
 import type { SocketLike } from './socket-connection'
 
 function fakeSocket(): SocketLike & { sent: string[] } {
@@ -69,7 +65,7 @@ describe('page socket client', () => {
 
   it('marks the user online on open, reloads the sessions, and offline on close', () => {
     const reload = vi.fn()
-    registerSessionListReload(reload)
+    const unregister = registerSessionHooks({ socketOpen: reload })
     const { socket, open } = client()
     const user = useUserStore()
 
@@ -78,6 +74,7 @@ describe('page socket client', () => {
     expect(reload).toHaveBeenCalledOnce()
     socket.onclose?.({ code: 1000 })
     expect(user.online).toBe(false)
+    unregister()
   })
 
   it('answers the service ping with a pong whose payload is null', () => {
@@ -100,43 +97,13 @@ describe('page socket client', () => {
   })
 })
 
-describe('the page client', () => {
-  it('is reached through sign-in, token refresh and sign-out', async () => {
-    const created: Array<{ url: string; closed: unknown[] | null }> = []
-    vi.stubGlobal(
-      'WebSocket',
-      class {
-        readyState = 0
-        closed: unknown[] | null = null
-        constructor(readonly url: string) {
-          created.push(this)
-        }
-        close(...args: unknown[]) {
-          this.closed = args
-        }
-      },
-    )
-    setToken('first', 3600)
-    startSocketClient()
-    expect(startSocketClient()).toBe(startSocketClient())
-
-    await runSocketConnect()
-    expect(created).toHaveLength(1)
-    expect(created[0].url).toMatch(/^wss?:\/\/[^/]+\/wss\/default\.io\?token=first$/)
-
-    setToken('second', 3600)
-    bus.emit(TOKEN_REFRESHED_EVENT)
-    expect(created[0].closed).toEqual([1000, 'token refresh'])
-    expect(created[1].url).toMatch(/token=second$/)
-
-    await runSocketDisconnect()
-    expect(created[1].closed).toEqual([])
-  })
-})
-
 describe('connection watcher', () => {
   it('connects only on signed-in routes with the window shown and no open socket', async () => {
-    const router = createAppRouter(createMemoryHistory())
+    const router = createAppRouter({
+      history: createMemoryHistory(),
+      layout: EmptyPane,
+      sections: [emptySection('/message', {})],
+    })
     const socket = { connect: vi.fn(), isConnect: vi.fn(() => false) }
     const settings = useSettingsStore()
     await router.push('/auth/register')

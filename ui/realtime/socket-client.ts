@@ -1,14 +1,8 @@
 // The page's socket client: the connection bound to the stored token, the user store's online
-// flag, the session list and the connection-level events. Created once when the interface loads.
+// flag, the session's socket-open moment and the connection-level events.
 import { getToken } from '@/core/auth-token'
-import { bus } from '@/core/event-bus'
 import { toastError } from '@/core/global-services'
-import {
-  registerSocketConnect,
-  registerSocketDisconnect,
-  runSessionListReload,
-} from '@/core/session-hooks'
-import { TOKEN_REFRESHED_EVENT } from '@/core/session-interceptors'
+import { runSessionHooks } from '@/core/session-hooks'
 import { settings } from '@/core/settings'
 import { useUserStore } from '@/core/user-store'
 import { SocketConnection, type SocketConnectionDeps } from './socket-connection'
@@ -40,14 +34,14 @@ export function createSocketClient(deps: Partial<SocketConnectionDeps> = {}): So
     reload: () => window.location.reload(),
     onOpen: () => {
       useUserStore().updateSocketStatus(true)
-      void runSessionListReload()
+      void runSessionHooks('socketOpen')
     },
     onClose: () => useUserStore().updateSocketStatus(false),
     ...deps,
   })
-  connection.on('ping', () => connection.emit('pong', null))
-  connection.on('connect', () => {})
-  connection.on('event_error', (payload) => {
+  connection.subscribe('ping', () => connection.emit('pong', null))
+  connection.subscribe('connect', () => {})
+  connection.subscribe('event_error', (payload) => {
     const text = errorText(payload)
     console.error(text)
     toastError(text)
@@ -55,15 +49,13 @@ export function createSocketClient(deps: Partial<SocketConnectionDeps> = {}): So
   return connection
 }
 
-let pageSocket: SocketConnection | undefined
+let client: SocketConnection | undefined
 
-/** Creates the page's one client and hooks it into sign-in, sign-out and token refresh. */
-export function startSocketClient(): SocketConnection {
-  if (pageSocket) return pageSocket
-  const connection = createSocketClient()
-  registerSocketConnect(() => connection.connect())
-  registerSocketDisconnect(() => connection.disconnect())
-  bus.subscribe(TOKEN_REFRESHED_EVENT, () => connection.reconnectAfterTokenRefresh())
-  pageSocket = connection
-  return connection
+/**
+ * The page's one socket client, created on first use. Anyone may subscribe to its events or emit
+ * through it; only the owner (socket-owner.ts) connects and disconnects it.
+ */
+export function pageSocket(): SocketConnection {
+  client ??= createSocketClient()
+  return client
 }

@@ -174,7 +174,7 @@ describe('frames', () => {
   it('acknowledges every frame with an ackid and delivers a repeat only after 180 s', () => {
     const { connection, last } = opened()
     const handler = vi.fn()
-    connection.on('im.message', handler)
+    connection.subscribe('im.message', handler)
     const frame = { event: 'im.message', payload: { id: 1 }, ackid: 'a-1' }
 
     last().receive(frame)
@@ -192,10 +192,35 @@ describe('frames', () => {
     expect(acks()).toHaveLength(3)
   })
 
+  it('hands an event to every subscriber, past one that fails, until each unsubscribes', () => {
+    const { connection, last } = opened()
+    const calls: string[] = []
+    const unsubscribe = [
+      connection.subscribe('im.message', () => {
+        throw new Error('broken subscriber')
+      }),
+      connection.subscribe('im.message', (payload) => void calls.push(`a${String(payload)}`)),
+      connection.subscribe('im.message', (payload) => void calls.push(`b${String(payload)}`)),
+    ]
+
+    last().receive({ event: 'im.message', payload: 1 })
+    expect(calls).toEqual(['a1', 'b1'])
+    expect(console.error).toHaveBeenCalledOnce()
+
+    unsubscribe[1]()
+    last().receive({ event: 'im.message', payload: 2 })
+    expect(calls).toEqual(['a1', 'b1', 'b2'])
+
+    unsubscribe.forEach((end) => end())
+    last().receive({ event: 'im.message', payload: 3 })
+    expect(calls).toEqual(['a1', 'b1', 'b2'])
+    expect(console.warn).toHaveBeenCalledWith('WsSocket message event [im.message] not bound...')
+  })
+
   it('drops frames that are not event objects and keeps the connection', () => {
     const { connection, last } = opened()
     const handler = vi.fn()
-    connection.on('x', handler)
+    connection.subscribe('x', handler)
     for (const bad of ['{not json', '42', 'null', '{"payload":1}']) last().receive(bad)
     last().receive({ event: 'x', payload: 2 })
     expect(handler).toHaveBeenCalledOnce()
@@ -206,7 +231,7 @@ describe('frames', () => {
   it('ignores pong completely and acknowledges frames without a handler', () => {
     const { connection, last } = opened()
     const pong = vi.fn()
-    connection.on('pong', pong)
+    connection.subscribe('pong', pong)
     last().receive({ event: 'pong', ackid: 'p' })
     last().receive({ event: 'unknown', ackid: 'u' })
     expect(pong).not.toHaveBeenCalled()

@@ -1,8 +1,11 @@
 // The one realtime connection of a page: heartbeat, acknowledgements with duplicate suppression,
-// reconnection with a growing wait, and dispatch of frames to handlers by event name. Transport,
-// timers and page reload come in as dependencies so every path is testable with fake time.
+// reconnection with a growing wait, and dispatch of frames to their subscribers by event name.
+// Transport, timers and page reload come in as dependencies so every path is testable with fake
+// time.
 import { LRUCache } from 'lru-cache'
 import type { Clock } from '@/core/api-client'
+import type { SocketEventHandler } from '@/core/feature'
+import { EventDispatch } from './event-dispatch'
 
 export const HEARTBEAT_MS = 20_000
 export const FIRST_SCHEDULE_MS = [2000, 2500, 3000, 3000, 5000, 8000]
@@ -45,8 +48,6 @@ export const systemSocketClock: SocketClock = {
   clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>),
 }
 
-export type EventHandler = (payload: unknown, raw: string) => void
-
 export interface SocketConnectionDeps {
   createSocket: (url: string) => SocketLike
   /** The address with the token stored right now; `token` empty when signed out. */
@@ -83,7 +84,7 @@ export class SocketConnection {
   private locked = false
   private schedule = [...FIRST_SCHEDULE_MS]
   private attemptsLeft = ATTEMPT_BUDGET
-  private readonly handlers = new Map<string, EventHandler>()
+  private readonly events = new EventDispatch()
   private readonly seen: LRUCache<string, true>
   private readonly clock: SocketClock
 
@@ -98,9 +99,9 @@ export class SocketConnection {
     })
   }
 
-  /** Registering a name again replaces its handler. */
-  on(event: string, handler: EventHandler): void {
-    this.handlers.set(event, handler)
+  /** Every subscriber of an event receives it; returns the function that unsubscribes. */
+  subscribe(event: string, handler: SocketEventHandler): () => void {
+    return this.events.subscribe(event, handler)
   }
 
   isConnect(): boolean {
@@ -214,9 +215,9 @@ export class SocketConnection {
       if (this.seen.has(ackid)) return
       this.seen.set(ackid, true)
     }
-    const handler = this.handlers.get(frame.event)
-    if (handler) handler(frame.payload, raw)
-    else console.warn(`WsSocket message event [${frame.event}] not bound...`)
+    if (!this.events.dispatch(frame.event, frame.payload, raw)) {
+      console.warn(`WsSocket message event [${frame.event}] not bound...`)
+    }
   }
 
   private detachSocket(): SocketLike | null {

@@ -1,14 +1,13 @@
-#include "api/routes.hpp"
-#include "app.hpp"
+#include "api/apply_api.hpp"
 
 namespace quoril {
 
-void register_apply_api(Router& router, App& app) {
-  router.add("/api/v1/contact-apply/unread-num", Access::SignedIn, [&app](const ApiCall& call) {
-    return nlohmann::json{{"num", app.store.unread_contact_applies(call.uid)}};
+void register_apply_api(Router& router, const ApplyServices& services) {
+  router.add("/api/v1/contact-apply/unread-num", Access::SignedIn, [services](const ApiCall& call) {
+    return nlohmann::json{{"num", services.contacts.unread_applies(call.uid)}};
   });
-  router.add("/api/v1/group-apply/unread-num", Access::SignedIn, [&app](const ApiCall& call) {
-    return nlohmann::json{{"num", app.store.unread_group_applies(call.uid)}};
+  router.add("/api/v1/group-apply/unread-num", Access::SignedIn, [services](const ApiCall& call) {
+    return nlohmann::json{{"num", services.groups.unread_applies(call.uid)}};
   });
 }
 

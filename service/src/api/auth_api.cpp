@@ -1,7 +1,7 @@
+#include "api/auth_api.hpp"
+
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
-#include "api/routes.hpp"
-#include "app.hpp"
 
 namespace quoril {
 namespace {
@@ -11,10 +11,10 @@ constexpr const char* kWrongCredentials = "手机号或密码不正确";
 constexpr const char* kBadCode = "验证码不正确或已过期";
 constexpr std::size_t kMaxNickname = 30;
 
-nlohmann::json token_reply(App& app, std::int64_t uid, std::int64_t now) {
+nlohmann::json token_reply(const AuthServices& auth, const User& user, std::int64_t now) {
   return {{"type", "Bearer"},
-          {"access_token", app.tokens.issue(uid, now)},
-          {"expires_in", app.tokens.ttl_seconds()}};
+          {"access_token", auth.tokens.sign_in(user.id, user.token_generation, now)},
+          {"expires_in", auth.tokens.expires_in(now, now)}};
 }
 
 std::string require_nickname(const nlohmann::json& body) {
@@ -34,72 +34,75 @@ std::string require_nickname(const nlohmann::json& body) {
   return nickname;
 }
 
-nlohmann::json login(App& app, const ApiCall& call) {
+nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
-  auto password = require_password(call.body, app.keys);
-  if (auto wait = app.login_throttle.locked_for(mobile, call.now)) {
+  auto password = require_password(call.body, auth.keys);
+  if (auto wait = auth.login_throttle.locked_for(mobile, call.now)) {
     throw ApiError(429,
                    "登录失败次数过多，请 " + std::to_string((*wait + 59) / 60) + " 分钟后再试");
   }
-  auto user = app.store.user_by_mobile(mobile);
+  auto user = auth.accounts.user_by_mobile(mobile);
   bool ok = false;
   if (user) {
-    ok = app.passwords.verify(user->password_hash, password);
+    ok = auth.passwords.verify(user->password_hash, password);
   } else {
-    app.passwords.verify_nothing(password);
+    auth.passwords.verify_nothing(password);
   }
   if (!ok) {
-    app.login_throttle.record_failure(mobile, call.now);
+    auth.login_throttle.record_failure(mobile, call.now);
     throw ApiError(400, kWrongCredentials);
   }
-  app.login_throttle.record_success(mobile);
-  return token_reply(app, user->id, call.now);
+  auth.login_throttle.record_success(mobile);
+  return token_reply(auth, *user, call.now);
 }
 
-nlohmann::json register_account(App& app, const ApiCall& call) {
+nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   auto nickname = require_nickname(call.body);
   auto mobile = require_mobile(call.body);
-  auto password = require_new_password(call.body, app.keys);
+  auto password = require_new_password(call.body, auth.keys);
   auto code = require_string(call.body, "sms_code");
-  if (app.store.user_by_mobile(mobile)) {
+  if (auth.accounts.user_by_mobile(mobile)) {
     throw ApiError(400, "该手机号已注册");
   }
-  if (!app.sms_codes.consume(mobile, "register", code, call.now)) {
+  if (!auth.sms_codes.consume(mobile, "register", code, call.now)) {
     throw ApiError(400, kBadCode);
   }
-  auto uid = app.store.create_user(NewUser{mobile, nickname, app.passwords.hash(password), false},
-                                   call.now);
-  if (!uid) {
+  auto uid = auth.accounts.create_user(
+      NewUser{mobile, nickname, auth.passwords.hash(password), false}, call.now);
+  auto user = uid ? auth.accounts.user_by_id(*uid) : std::nullopt;
+  if (!user) {
     throw ApiError(400, "该手机号已注册");
   }
-  return token_reply(app, *uid, call.now);
+  return token_reply(auth, *user, call.now);
 }
 
-nlohmann::json forget(App& app, const ApiCall& call) {
+nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
-  auto password = require_new_password(call.body, app.keys);
+  auto password = require_new_password(call.body, auth.keys);
   auto code = require_string(call.body, "sms_code");
-  if (!app.sms_codes.consume(mobile, "forget_account", code, call.now)) {
+  if (!auth.sms_codes.consume(mobile, "forget_account", code, call.now)) {
     throw ApiError(400, kBadCode);
   }
-  auto user = app.store.user_by_mobile(mobile);
+  auto user = auth.accounts.user_by_mobile(mobile);
   if (!user) {
     throw ApiError(400, "该手机号未注册");
   }
-  app.store.set_password_hash(user->id, app.passwords.hash(password), call.now);
-  app.login_throttle.record_success(mobile);
+  // The new password revokes every token of the account, and the sockets opened with them.
+  auth.accounts.set_password_hash(user->id, auth.passwords.hash(password), call.now);
+  auth.hub.disconnect_user(user->id);
+  auth.login_throttle.record_success(mobile);
   return nlohmann::json::object();
 }
 
 }  // namespace
 
-void register_auth_api(Router& router, App& app) {
+void register_auth_api(Router& router, const AuthServices& services) {
   router.add("/api/v1/auth/login", Access::Public,
-             [&app](const ApiCall& call) { return login(app, call); });
+             [services](const ApiCall& call) { return login(services, call); });
   router.add("/api/v1/auth/register", Access::Public,
-             [&app](const ApiCall& call) { return register_account(app, call); });
+             [services](const ApiCall& call) { return register_account(services, call); });
   router.add("/api/v1/auth/forget", Access::Public,
-             [&app](const ApiCall& call) { return forget(app, call); });
+             [services](const ApiCall& call) { return forget(services, call); });
 }
 
 }  // namespace quoril

@@ -1,10 +1,10 @@
+#include "api/common_api.hpp"
+
 #include <string>
 #include <variant>
 
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
-#include "api/routes.hpp"
-#include "app.hpp"
 
 namespace quoril {
 namespace {
@@ -22,14 +22,14 @@ std::optional<Needs> channel_rule(const std::string& channel) {
   return std::nullopt;
 }
 
-nlohmann::json send_sms(App& app, const ApiCall& call) {
+nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto channel = require_string(call.body, "channel");
   auto rule = channel_rule(channel);
   if (!rule) {
     throw ApiError(400, "不支持的验证码类型：" + channel);
   }
-  bool registered = app.store.user_by_mobile(mobile).has_value();
+  bool registered = services.accounts.user_by_mobile(mobile).has_value();
   if (*rule == Needs::FreeNumber && registered) {
     throw ApiError(400, channel == "register" ? "该手机号已注册" : "该手机号已被其他账号绑定");
   }
@@ -37,25 +37,25 @@ nlohmann::json send_sms(App& app, const ApiCall& call) {
     throw ApiError(400, "该手机号未注册");
   }
 
-  auto issued = app.sms_codes.issue(mobile, channel, call.now);
+  auto issued = services.sms_codes.issue(mobile, channel, call.now);
   if (auto* too_soon = std::get_if<SmsCodes::TooSoon>(&issued)) {
     throw ApiError(429,
                    "验证码发送过于频繁，请 " + std::to_string(too_soon->retry_after) + " 秒后再试");
   }
   const auto& code = std::get<std::string>(issued);
-  if (app.config.mode == Mode::Development) {
+  if (services.mode == Mode::Development) {
     return {{"sms_code", code}};
   }
   // Stand-in for an SMS gateway: the code goes to the operator's log, not to the caller.
-  app.log("sms: to " + mobile + " channel " + channel + " code " + code);
+  services.log("sms: to " + mobile + " channel " + channel + " code " + code);
   return nlohmann::json::object();
 }
 
 }  // namespace
 
-void register_common_api(Router& router, App& app) {
+void register_common_api(Router& router, const CommonServices& services) {
   router.add("/api/v1/common/send-sms", Access::Public,
-             [&app](const ApiCall& call) { return send_sms(app, call); });
+             [services](const ApiCall& call) { return send_sms(services, call); });
 }
 
 }  // namespace quoril

@@ -1,12 +1,20 @@
 #include "api/routes.hpp"
 
+#include "api/apply_api.hpp"
+#include "api/auth_api.hpp"
+#include "api/common_api.hpp"
+#include "api/user_api.hpp"
+#include "app.hpp"
+
 namespace quoril {
 
 void register_api_routes(Router& router, App& app) {
-  register_auth_api(router, app);
-  register_common_api(router, app);
-  register_user_api(router, app);
-  register_apply_api(router, app);
+  register_auth_api(router, AuthServices{app.store.accounts, app.keys, app.passwords, app.tokens,
+                                         app.sms_codes, app.login_throttle, app.hub});
+  register_common_api(router,
+                      CommonServices{app.store.accounts, app.sms_codes, app.config.mode, app.log});
+  register_user_api(router, UserServices{app.store.accounts});
+  register_apply_api(router, ApplyServices{app.store.contacts, app.store.groups});
 }
 
 }  // namespace quoril

@@ -1,16 +1,16 @@
+#include "api/user_api.hpp"
+
 #include "api/api_error.hpp"
-#include "api/routes.hpp"
-#include "app.hpp"
 
 namespace quoril {
 namespace {
 
-nlohmann::json user_setting(App& app, const ApiCall& call) {
-  auto user = app.store.user_by_id(call.uid);
+nlohmann::json user_setting(const UserServices& services, const ApiCall& call) {
+  auto user = services.accounts.user_by_id(call.uid);
   if (!user) {
     throw ApiError(401, "账号不存在，请重新登录");
   }
-  auto setting = app.store.user_settings(call.uid);
+  auto setting = services.accounts.user_settings(call.uid);
   return {
       {"user_info",
        {{"uid", user->id},
@@ -28,9 +28,9 @@ nlohmann::json user_setting(App& app, const ApiCall& call) {
 
 }  // namespace
 
-void register_user_api(Router& router, App& app) {
+void register_user_api(Router& router, const UserServices& services) {
   router.add("/api/v1/user/setting", Access::SignedIn,
-             [&app](const ApiCall& call) { return user_setting(app, call); });
+             [services](const ApiCall& call) { return user_setting(services, call); });
 }
 
 }  // namespace quoril

@@ -92,8 +92,8 @@ HttpResponse HttpDispatcher::api(const HttpRequest& request) {
   std::optional<TokenClaims> claims;
   if (route->access == Access::SignedIn) {
     if (starts_with(request.authorization, kBearer)) {
-      claims =
-          app_.tokens.verify(std::string_view(request.authorization).substr(kBearer.size()), now);
+      claims = app_.auth.authenticate(
+          std::string_view(request.authorization).substr(kBearer.size()), now);
     }
     if (!claims) {
       return json_error(401, 401, "登录已过期，请重新登录");
@@ -119,9 +119,9 @@ HttpResponse HttpDispatcher::api(const HttpRequest& request) {
     return json_error(500, 500, "服务器内部错误，请稍后再试");
   }
   if (claims && app_.tokens.needs_refresh(*claims, now)) {
-    reply.headers.emplace_back("Refresh-Access-Token", app_.tokens.issue(claims->uid, now));
+    reply.headers.emplace_back("Refresh-Access-Token", app_.tokens.refresh(*claims, now));
     reply.headers.emplace_back("Refresh-Access-Expires-At",
-                               std::to_string(app_.tokens.ttl_seconds()));
+                               std::to_string(app_.tokens.expires_in(claims->signed_in_at, now)));
   }
   return reply;
 }

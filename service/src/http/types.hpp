@@ -14,6 +14,9 @@ struct HttpRequest {
   std::string path;  // still percent-encoded, without the query
   std::string query;
   std::string body;
+  // Routes that take files get the body here instead of in `body`: a temporary file in the
+  // data directory, removed once the reply is made (a handler keeps it by moving it away).
+  std::optional<std::filesystem::path> body_file;
   std::string authorization;
   std::string origin;
   std::string access_control_request_headers;

@@ -1,8 +1,6 @@
 #include "net/ws_session.hpp"
 
-#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -13,6 +11,7 @@
 #include "realtime/ack_tracker.hpp"
 #include "realtime/frame.hpp"
 #include "realtime/liveness.hpp"
+#include "realtime/rate_limit.hpp"
 
 namespace quoril {
 namespace {
@@ -24,16 +23,25 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxFrameBytes = 64 * 1024;
+constexpr double kBurstSeconds = 4;  // a socket may send this many seconds' worth at once
+
+Clock::time_point steady_from_unix(std::int64_t unix_seconds) {
+  return Clock::now() + std::chrono::seconds(unix_seconds - App::now_seconds());
+}
 
 class WsSession : public Connection, public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(net::ip::tcp::socket socket, App& app, std::int64_t uid)
+  WsSession(net::ip::tcp::socket socket, App& app, SocketOwner owner, ConnectionLimit::Slot slot)
       : ws_(std::move(socket)),
         timer_(ws_.get_executor()),
         app_(app),
-        uid_(uid),
+        uid_(owner.uid),
+        token_expires_(steady_from_unix(owner.token_expires_at)),
+        slot_(std::move(slot)),
         acks_(app.config.ack_retry, app.config.ack_retry_max),
-        liveness_(app.config.ws_ping_after, app.config.ws_idle_timeout, Clock::now()) {}
+        liveness_(app.config.ws_ping_after, app.config.ws_idle_timeout, Clock::now()),
+        limiter_(app.config.ws_frame_rate, app.config.ws_frame_rate * kBurstSeconds, Clock::now()) {
+  }
 
   ~WsSession() override { app_.hub.leave(this); }
 
@@ -79,7 +87,8 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
 
  private:
   void accept(http::request<http::string_body> upgrade) {
-    ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(30),
+    // Bounds the opening and the closing handshakes; silence while open is Liveness's job.
+    ws_.set_option(websocket::stream_base::timeout{app_.config.ws_write_timeout,
                                                    websocket::stream_base::none(), false});
     ws_.read_message_max(kMaxFrameBytes);
     ws_.async_accept(upgrade,
@@ -107,17 +116,33 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     if (ec) {
       return finish();
     }
-    liveness_.on_receive(Clock::now());
-    arm_timer();
+    auto now = Clock::now();
+    liveness_.on_receive(now);
+    arm_timer();  // after a ping, the next one is due before the close deadline armed then
+    // While closing, reading goes on only to take the client's close frame.
+    if (!closing_) {
+      dispatch_frame(now);
+    }
+    buffer_.consume(buffer_.size());
+    read();
+  }
+
+  void dispatch_frame(Clock::time_point now) {
+    switch (limiter_.admit(now)) {
+      case FrameLimiter::Verdict::Close:
+        return begin_close(websocket::close_code::policy_error);
+      case FrameLimiter::Verdict::Refuse:
+        return app_.realtime.on_refused(*this);
+      case FrameLimiter::Verdict::Accept:
+        break;
+    }
     if (ws_.got_text()) {
-      auto text = beast::buffers_to_string(buffer_.data());
-      buffer_.consume(buffer_.size());
-      app_.realtime.on_text(*this, text);
+      auto data = buffer_.data();
+      app_.realtime.on_text(*this,
+                            std::string_view(static_cast<const char*>(data.data()), data.size()));
     } else {
-      buffer_.consume(buffer_.size());
       app_.realtime.on_binary(*this);
     }
-    read();
   }
 
   void enqueue(std::string frame) {
@@ -136,6 +161,10 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void write() {
+    // A client that stops reading blocks the write once the kernel buffers are full; the
+    // deadline ends such a connection instead of keeping it, and its queue, forever.
+    write_deadline_ = Clock::now() + app_.config.ws_write_timeout;
+    arm_timer();
     ws_.text(true);
     ws_.async_write(
         net::buffer(queue_.front()),
@@ -143,6 +172,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void on_write(beast::error_code ec) {
+    write_deadline_.reset();
     if (ec) {
       return finish();
     }
@@ -161,7 +191,6 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     }
     closing_ = true;
     close_code_ = code;
-    timer_.cancel();
     // Only one write may be in flight; the close frame follows the frame being written.
     if (!queue_.empty()) {
       queue_.erase(queue_.begin() + 1, queue_.end());
@@ -177,26 +206,37 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
 
   void finish() {
     closing_ = true;
+    finished_ = true;
     timer_.cancel();
     app_.hub.leave(this);
   }
 
-  void arm_timer() {
+  std::optional<Clock::time_point> next_deadline() {
+    if (finished_) {
+      return std::nullopt;
+    }
     if (closing_) {
-      return;
+      return write_deadline_;  // only a frame stuck ahead of the close frame still matters
     }
-    auto deadline = liveness_.next_deadline();
-    if (auto due = acks_.next_due(); due && *due < deadline) {
-      deadline = *due;
+    auto deadline = std::min(liveness_.next_deadline(), token_expires_);
+    for (auto other : {acks_.next_due(), write_deadline_}) {
+      if (other && *other < deadline) {
+        deadline = *other;
+      }
     }
+    return deadline;
+  }
+
+  void arm_timer() {
+    auto deadline = next_deadline();
     // A timer due earlier just wakes up, finds nothing to do and re-arms; only an earlier
     // deadline needs the pending wait replaced.
-    if (armed_ && deadline >= armed_for_) {
+    if (!deadline || (armed_ && *deadline >= armed_for_)) {
       return;
     }
     armed_ = true;
-    armed_for_ = deadline;
-    timer_.expires_at(deadline);
+    armed_for_ = *deadline;
+    timer_.expires_at(*deadline);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (ec == net::error::operation_aborted) {
         return;
@@ -207,10 +247,18 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   }
 
   void on_timer() {
-    if (closing_) {
+    auto now = Clock::now();
+    if (write_deadline_ && now >= *write_deadline_) {
+      // The pending write and read end with an error and finish() follows.
+      beast::get_lowest_layer(ws_).close();
       return;
     }
-    auto now = Clock::now();
+    if (closing_) {
+      return arm_timer();
+    }
+    if (now >= token_expires_) {
+      return begin_close(websocket::close_code::policy_error);
+    }
     switch (liveness_.poll(now)) {
       case Liveness::Action::Close:
         return begin_close(websocket::close_code::going_away);
@@ -231,10 +279,15 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   net::steady_timer timer_;
   App& app_;
   std::int64_t uid_;
+  Clock::time_point token_expires_;
+  ConnectionLimit::Slot slot_;
   AckTracker acks_;
   Liveness liveness_;
+  FrameLimiter limiter_;
   std::deque<std::string> queue_;
+  std::optional<Clock::time_point> write_deadline_;
   bool closing_ = false;
+  bool finished_ = false;
   bool armed_ = false;
   Clock::time_point armed_for_{};
   std::optional<websocket::close_code> close_code_;
@@ -243,8 +296,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
 }  // namespace
 
 void start_ws_session(net::ip::tcp::socket socket, http::request<http::string_body> upgrade,
-                      App& app, std::int64_t uid) {
-  std::make_shared<WsSession>(std::move(socket), app, uid)->start(std::move(upgrade));
+                      App& app, SocketOwner owner, ConnectionLimit::Slot slot) {
+  std::make_shared<WsSession>(std::move(socket), app, owner, std::move(slot))
+      ->start(std::move(upgrade));
 }
 
 }  // namespace quoril

@@ -6,39 +6,54 @@ AckTracker::AckTracker(std::chrono::milliseconds interval, int max_resends)
     : interval_(interval), max_resends_(max_resends) {}
 
 void AckTracker::add(const std::string& ackid, std::string frame, Clock::time_point now) {
-  pending_[ackid] = Pending{std::move(frame), now + interval_, 0};
+  auto due = now + interval_;
+  pending_.insert_or_assign(ackid, Pending{std::move(frame), due, 0});
+  queue_.push_back({due, ackid});
 }
 
 bool AckTracker::acknowledge(const std::string& ackid) {
   return pending_.erase(ackid) > 0;
 }
 
-std::vector<std::string> AckTracker::take_due(Clock::time_point now) {
-  std::vector<std::string> due;
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    Pending& entry = it->second;
-    if (entry.due > now) {
-      ++it;
-    } else if (entry.resends >= max_resends_) {
-      it = pending_.erase(it);
-    } else {
-      ++entry.resends;
-      entry.due = now + interval_;
-      due.push_back(entry.frame);
-      ++it;
-    }
-  }
-  return due;
+AckTracker::Pending* AckTracker::live(const Due& due) {
+  auto it = pending_.find(due.ackid);
+  return it != pending_.end() && it->second.due == due.at ? &it->second : nullptr;
 }
 
-std::optional<AckTracker::Clock::time_point> AckTracker::next_due() const {
-  std::optional<Clock::time_point> next;
-  for (const auto& [ackid, entry] : pending_) {
-    if (!next || entry.due < *next) {
-      next = entry.due;
-    }
+void AckTracker::drop_stale_front() {
+  while (!queue_.empty() && !live(queue_.front())) {
+    queue_.pop_front();
   }
-  return next;
+}
+
+std::vector<std::string> AckTracker::take_due(Clock::time_point now) {
+  std::vector<std::string> frames;
+  while (!queue_.empty() && queue_.front().at <= now) {
+    auto due = std::move(queue_.front());
+    queue_.pop_front();
+    Pending* entry = live(due);
+    if (!entry) {
+      continue;
+    }
+    if (entry->resends >= max_resends_) {
+      pending_.erase(due.ackid);
+      continue;
+    }
+    ++entry->resends;
+    entry->due = now + interval_;
+    frames.push_back(entry->frame);
+    queue_.push_back({entry->due, std::move(due.ackid)});
+  }
+  drop_stale_front();
+  return frames;
+}
+
+std::optional<AckTracker::Clock::time_point> AckTracker::next_due() {
+  drop_stale_front();
+  if (queue_.empty()) {
+    return std::nullopt;
+  }
+  return queue_.front().at;
 }
 
 }  // namespace quoril

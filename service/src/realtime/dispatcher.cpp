@@ -19,24 +19,31 @@ void RealtimeDispatcher::on_binary(Connection& connection) {
   send_error(connection, 400, "仅支持 JSON 文本消息");
 }
 
+void RealtimeDispatcher::on_refused(Connection& connection) {
+  send_error(connection, 429, "消息发送过于频繁，请稍后再试");
+}
+
 void RealtimeDispatcher::on_text(Connection& connection, std::string_view text) {
-  auto frame = parse_frame(text);
-  if (!frame) {
-    send_error(connection, 400, "消息格式错误：需要包含 event 的 JSON 对象");
+  auto parsed = parse_frame(text);
+  if (auto* error = std::get_if<FrameError>(&parsed)) {
+    send_error(connection, 400,
+               *error == FrameError::TooDeep ? "消息嵌套层数过多"
+                                             : "消息格式错误：需要包含 event 的 JSON 对象");
     return;
   }
-  if (frame->event == "ping") {
+  auto& frame = std::get<Frame>(parsed);
+  if (frame.event == "ping") {
     connection.send(frame_text("pong", nullptr));
-  } else if (frame->event == "pong") {
+  } else if (frame.event == "pong") {
     // Answer to our own ping; receiving it already counted as activity.
-  } else if (frame->event == "ack") {
-    if (!frame->ackid.empty()) {
-      connection.acknowledge(frame->ackid);
+  } else if (frame.event == "ack") {
+    if (!frame.ackid.empty()) {
+      connection.acknowledge(std::move(frame.ackid));
     }
-  } else if (frame->event == "im.message.keyboard") {
-    relay_keyboard(connection, frame->payload);
+  } else if (frame.event == "im.message.keyboard") {
+    relay_keyboard(connection, frame.payload);
   } else {
-    send_error(connection, 404, "未知事件：" + frame->event);
+    send_error(connection, 404, "未知事件：" + frame.event);
   }
 }
 
@@ -46,13 +53,19 @@ void RealtimeDispatcher::relay_keyboard(Connection& connection, const nlohmann::
     send_error(connection, 400, "im.message.keyboard 缺少 to_from_id");
     return;
   }
-  auto peer_id = peer->get<std::int64_t>();
-  // Typing is only news to someone the sender already talks with; anyone else gets nothing.
-  if (peer_id == connection.uid() || !store_.share_conversation(connection.uid(), peer_id)) {
+  auto from = connection.uid();
+  auto to = peer->get<std::int64_t>();
+  // Clients send a typing notice every few seconds at most; more often adds nothing for the
+  // receiver, so extra ones are dropped before they cost a query.
+  if (to == from || !typing_.allow(from, to, TypingGate::Clock::now())) {
     return;
   }
-  hub_.publish({peer_id}, "im.message.keyboard",
-               {{"from_id", connection.uid()}, {"to_from_id", peer_id}});
+  background_([this, from, to] {
+    // Typing is only news to someone the sender already talks with; anyone else gets nothing.
+    if (contacts_.share_conversation(from, to)) {
+      hub_.signal({to}, "im.message.keyboard", {{"from_id", from}, {"to_from_id", to}});
+    }
+  });
 }
 
 }  // namespace quoril

@@ -1,19 +1,27 @@
 #include "realtime/frame.hpp"
 
+#include "realtime/json_depth.hpp"
+
 namespace quoril {
 
-std::optional<Frame> parse_frame(std::string_view text) {
+std::variant<Frame, FrameError> parse_frame(std::string_view text) {
+  if (!json_depth_within(text, kMaxFrameDepth)) {
+    return FrameError::TooDeep;
+  }
   auto json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) {
-    return std::nullopt;
+    return FrameError::NotAnEvent;
   }
   auto event = json.find("event");
   if (event == json.end() || !event->is_string()) {
-    return std::nullopt;
+    return FrameError::NotAnEvent;
   }
-  Frame frame{event->get<std::string>(), json.value("payload", nlohmann::json()), {}};
+  Frame frame{std::move(event->get_ref<std::string&>()), nullptr, {}};
+  if (auto payload = json.find("payload"); payload != json.end()) {
+    frame.payload = std::move(*payload);
+  }
   if (auto ackid = json.find("ackid"); ackid != json.end() && ackid->is_string()) {
-    frame.ackid = ackid->get<std::string>();
+    frame.ackid = std::move(ackid->get_ref<std::string&>());
   }
   return frame;
 }

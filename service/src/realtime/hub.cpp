@@ -27,17 +27,20 @@ void Hub::leave(const Connection* connection) {
   }
 }
 
-void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
-                  const nlohmann::json& payload) {
+std::vector<std::weak_ptr<Connection>> Hub::sockets_of(const std::vector<std::int64_t>& user_ids) {
   std::vector<std::weak_ptr<Connection>> targets;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto uid : user_ids) {
-      if (auto it = by_user_.find(uid); it != by_user_.end()) {
-        targets.insert(targets.end(), it->second.begin(), it->second.end());
-      }
+  std::lock_guard lock(mutex_);
+  for (auto uid : user_ids) {
+    if (auto it = by_user_.find(uid); it != by_user_.end()) {
+      targets.insert(targets.end(), it->second.begin(), it->second.end());
     }
   }
+  return targets;
+}
+
+void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                  const nlohmann::json& payload) {
+  auto targets = sockets_of(user_ids);
   if (targets.empty()) {
     return;
   }
@@ -46,6 +49,20 @@ void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view ev
   for (const auto& weak : targets) {
     if (auto connection = weak.lock()) {
       connection->deliver(ackid, text);
+    }
+  }
+}
+
+void Hub::signal(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                 const nlohmann::json& payload) {
+  auto targets = sockets_of(user_ids);
+  if (targets.empty()) {
+    return;
+  }
+  auto text = frame_text(event, payload);
+  for (const auto& weak : targets) {
+    if (auto connection = weak.lock()) {
+      connection->send(text);
     }
   }
 }
@@ -73,6 +90,21 @@ void Hub::close_all() {
     }
   }
   for (const auto& weak : all) {
+    if (auto connection = weak.lock()) {
+      connection->close_going_away();
+    }
+  }
+}
+
+void Hub::disconnect_user(std::int64_t user_id) {
+  std::vector<std::weak_ptr<Connection>> sockets;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = by_user_.find(user_id); it != by_user_.end()) {
+      sockets = it->second;
+    }
+  }
+  for (const auto& weak : sockets) {
     if (auto connection = weak.lock()) {
       connection->close_going_away();
     }

@@ -22,12 +22,21 @@ class Hub {
   // Sends `event` to every open socket of each user, each copy carrying one shared ackid.
   void publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
                const nlohmann::json& payload);
+  // Sends `event` once to every open socket of each user, without an ackid and never resent:
+  // for notices that are stale within seconds (typing), where a late copy is worse than none.
+  void signal(const std::vector<std::int64_t>& user_ids, std::string_view event,
+              const nlohmann::json& payload);
 
   bool is_online(std::int64_t user_id) const;
   std::size_t connection_count() const;
   void close_all();
+  // Closes every socket of the user (their tokens were revoked); a reconnect needs a new token.
+  void disconnect_user(std::int64_t user_id);
 
  private:
+  // Copied under the lock; the caller sends outside it.
+  std::vector<std::weak_ptr<Connection>> sockets_of(const std::vector<std::int64_t>& user_ids);
+
   mutable std::mutex mutex_;
   std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Connection>>> by_user_;
 };

@@ -47,8 +47,12 @@ std::optional<std::int64_t> take_number(std::string_view& text) {
 }  // namespace
 
 TokenService::TokenService(std::string secret, std::chrono::seconds ttl,
-                           std::chrono::seconds refresh_window)
-    : secret_(std::move(secret)), ttl_(ttl), refresh_window_(refresh_window) {
+                           std::chrono::seconds refresh_window,
+                           std::chrono::seconds session_lifetime)
+    : secret_(std::move(secret)),
+      ttl_(ttl),
+      refresh_window_(refresh_window),
+      session_lifetime_(session_lifetime) {
   if (secret_.size() < crypto_auth_hmacsha256_KEYBYTES) {
     throw std::invalid_argument("token secret too short");
   }
@@ -61,10 +65,13 @@ std::string TokenService::sign(std::string_view payload) const {
   return std::string(reinterpret_cast<const char*>(mac), sizeof mac);
 }
 
-std::string TokenService::issue(std::int64_t uid, std::int64_t now) const {
+std::string TokenService::issue(std::int64_t uid, std::int64_t generation,
+                                std::int64_t signed_in_at, std::int64_t now) const {
+  auto expires = now + expires_in(signed_in_at, now);
   // The nonce makes two tokens issued in the same second distinct.
-  auto payload = std::to_string(uid) + ":" + std::to_string(now) + ":" +
-                 std::to_string(now + ttl_.count()) + ":" + random_hex(8);
+  auto payload = std::to_string(uid) + ":" + std::to_string(generation) + ":" +
+                 std::to_string(signed_in_at) + ":" + std::to_string(now) + ":" +
+                 std::to_string(expires) + ":" + random_hex(8);
   return to_base64url(payload) + "." + to_base64url(sign(payload));
 }
 
@@ -86,16 +93,20 @@ std::optional<TokenClaims> TokenService::verify(std::string_view token, std::int
   }
   std::string_view rest = *payload;
   auto uid = take_number(rest);
+  auto generation = take_number(rest);
+  auto signed_in = take_number(rest);
   auto issued = take_number(rest);
   auto expires = take_number(rest);
-  if (!uid || !issued || !expires || *uid <= 0 || now >= *expires) {
+  if (!uid || !generation || !signed_in || !issued || !expires || *uid <= 0 || now >= *expires ||
+      now >= session_end(*signed_in)) {
     return std::nullopt;
   }
-  return TokenClaims{*uid, *issued, *expires};
+  return TokenClaims{*uid, *generation, *signed_in, *issued, *expires};
 }
 
 bool TokenService::needs_refresh(const TokenClaims& claims, std::int64_t now) const {
-  return claims.expires_at - now <= refresh_window_.count();
+  return claims.expires_at - now <= refresh_window_.count() &&
+         claims.expires_at < session_end(claims.signed_in_at);
 }
 
 }  // namespace quoril

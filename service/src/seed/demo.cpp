@@ -38,7 +38,7 @@ std::string generated_password() {
 
 void seed_demo(App& app) {
   auto now = App::now_seconds();
-  bool seeded = app.store.meta(kSeededKey).has_value();
+  bool seeded = app.store.meta.get(kSeededKey).has_value();
   std::optional<std::string> password = app.config.demo_password;
   if (!seeded && !password) {
     password = generated_password();
@@ -49,12 +49,16 @@ void seed_demo(App& app) {
     std::vector<std::int64_t> ids;
     for (const auto& demo : kDemoUsers) {
       std::string mobile(demo.mobile);
-      if (auto existing = app.store.user_by_mobile(mobile)) {
-        app.store.set_password_hash(existing->id, hash, now);
+      if (auto existing = app.store.accounts.user_by_mobile(mobile)) {
+        // Replacing the password revokes the account's tokens; a restart with the same
+        // password must not sign everybody out.
+        if (!app.passwords.verify(existing->password_hash, *password)) {
+          app.store.accounts.set_password_hash(existing->id, hash, now);
+        }
         ids.push_back(existing->id);
       } else if (!seeded) {
-        if (auto id = app.store.create_user(NewUser{mobile, std::string(demo.nickname), hash, true},
-                                            now)) {
+        if (auto id = app.store.accounts.create_user(
+                NewUser{mobile, std::string(demo.nickname), hash, true}, now)) {
           ids.push_back(*id);
         }
       }
@@ -62,10 +66,10 @@ void seed_demo(App& app) {
     if (!seeded) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
         for (std::size_t j = i + 1; j < ids.size(); ++j) {
-          app.store.add_friendship(ids[i], ids[j], now);
+          app.store.contacts.add_friendship(ids[i], ids[j], now);
         }
       }
-      app.store.set_meta(kSeededKey, std::to_string(now));
+      app.store.meta.set(kSeededKey, std::to_string(now));
     }
   }
 

@@ -1,5 +1,6 @@
 #include "store/migrations.hpp"
 
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +78,8 @@ CREATE TABLE meta (
   value TEXT NOT NULL
 );
 )sql"},
+    // Raised on every password change or reset; tokens carry it, so older ones stop working.
+    {2, "ALTER TABLE users ADD COLUMN token_generation INTEGER NOT NULL DEFAULT 0;"},
 };
 
 int current_version(Database& db) {
@@ -105,9 +108,9 @@ int migrate(Database& db, std::span<const Migration> migrations) {
     }
     Transaction tx(db);
     db.exec(migration.sql);
-    db.prepare(
-          "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%s','now'))")
+    db.prepare("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)")
         .bind(1, static_cast<std::int64_t>(migration.version))
+        .bind(2, static_cast<std::int64_t>(std::time(nullptr)))
         .run();
     tx.commit();
     version = migration.version;

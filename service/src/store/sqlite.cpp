@@ -101,14 +101,6 @@ void Database::exec(std::string_view sql) {
   }
 }
 
-std::int64_t Database::last_insert_id() const {
-  return sqlite3_last_insert_rowid(db_.get());
-}
-
-int Database::changes() const {
-  return sqlite3_changes(db_.get());
-}
-
 Transaction::Transaction(Database& db) : db_(db) {
   db_.exec("BEGIN IMMEDIATE");
 }

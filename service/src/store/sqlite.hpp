@@ -39,8 +39,6 @@ class Database {
 
   void exec(std::string_view sql);
   Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
-  std::int64_t last_insert_id() const;
-  int changes() const;
 
  private:
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_;

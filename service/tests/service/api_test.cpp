@@ -29,6 +29,8 @@ std::string fresh_mobile() {
   return "1370000" + std::to_string(1000 + ++next);
 }
 
+constexpr std::int64_t kSessionLifetime = 30 * 24 * 3600;
+
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -40,7 +42,8 @@ TokenService instance_tokens() {
   std::ifstream in(service().data_dir() / "keys" / "token_secret", std::ios::binary);
   std::stringstream secret;
   secret << in.rdbuf();
-  return TokenService(secret.str(), std::chrono::seconds(7200), std::chrono::seconds(1800));
+  return TokenService(secret.str(), std::chrono::seconds(7200), std::chrono::seconds(1800),
+                      std::chrono::seconds(kSessionLifetime));
 }
 
 HttpReply setting(const std::string& token) {
@@ -117,12 +120,14 @@ TEST(AuthApi, MissingUnknownOrExpiredTokensGet401) {
       {"no header", {}},
       {"empty bearer", {{"Authorization", "Bearer "}}},
       {"garbage", {{"Authorization", "Bearer abc.def"}}},
-      {"other scheme", {{"Authorization", "Basic " + tokens.issue(uid, now_seconds())}}},
+      {"other scheme", {{"Authorization", "Basic " + tokens.sign_in(uid, 0, now_seconds())}}},
       {"other secret",
-       {{"Authorization", "Bearer " + TokenService(std::string(32, 'x'), std::chrono::seconds(7200),
-                                                   std::chrono::seconds(1))
-                                          .issue(uid, now_seconds())}}},
-      {"expired", {{"Authorization", "Bearer " + tokens.issue(uid, now_seconds() - 7201)}}},
+       {{"Authorization",
+         "Bearer " + TokenService(std::string(32, 'x'), std::chrono::seconds(7200),
+                                  std::chrono::seconds(1), std::chrono::seconds(kSessionLifetime))
+                         .sign_in(uid, 0, now_seconds())}}},
+      {"expired", {{"Authorization", "Bearer " + tokens.sign_in(uid, 0, now_seconds() - 7201)}}},
+      {"older generation", {{"Authorization", "Bearer " + tokens.sign_in(uid, -1, now_seconds())}}},
   };
   for (const auto& [name, headers] : cases) {
     auto reply = http_request(port(), "POST", "/api/v1/user/setting", "{}", headers);
@@ -138,7 +143,7 @@ TEST(AuthApi, TokenNearExpiryIsReissuedAndTheOldOneKeepsWorking) {
   auto uid = uid_of(port(), fresh);
   EXPECT_EQ(setting(fresh).header("refresh-access-token"), "");
 
-  auto ageing = tokens.issue(uid, now_seconds() - 6000);  // 1200 s left, inside the last quarter
+  auto ageing = tokens.sign_in(uid, 0, now_seconds() - 6000);  // 1200 s left: the last quarter
   auto reply = setting(ageing);
   ASSERT_EQ(reply.status, 200);
   auto renewed = reply.header("refresh-access-token");
@@ -147,6 +152,12 @@ TEST(AuthApi, TokenNearExpiryIsReissuedAndTheOldOneKeepsWorking) {
   EXPECT_EQ(uid_of(port(), renewed), uid);
   EXPECT_EQ(setting(renewed).header("refresh-access-token"), "");
   EXPECT_EQ(setting(ageing).status, 200);
+
+  // A session that began almost 30 days ago is not extended any further.
+  auto now = now_seconds();
+  auto last = setting(tokens.issue(uid, 0, now - kSessionLifetime + 1000, now - 6200));
+  ASSERT_EQ(last.status, 200);
+  EXPECT_EQ(last.header("refresh-access-token"), "");
 }
 
 TEST(AuthApi, MalformedRequestsGetClearErrorsAndTheServiceKeepsServing) {
@@ -234,9 +245,11 @@ TEST(AuthApi, VerificationCodeRules) {
   EXPECT_EQ(post_json(port(), "/api/v1/auth/register", body).status, 200);
 }
 
-TEST(AuthApi, ForgottenPasswordIsReplaced) {
+TEST(AuthApi, ResetPasswordReplacesItAndSignsOutEverywhere) {
   auto mobile = fresh_mobile();
-  register_account(port(), mobile, "丙", "old-password");
+  auto old_token = register_account(port(), mobile, "丙", "old-password");
+  auto [socket, upgrade] = WsClient::connect(port(), "/wss/default.io?token=" + old_token);
+  ASSERT_EQ(upgrade, 101);
   auto code = post_json(port(), "/api/v1/common/send-sms",
                         {{"mobile", mobile}, {"channel", "forget_account"}});
   ASSERT_EQ(code.status, 200);
@@ -246,7 +259,12 @@ TEST(AuthApi, ForgottenPasswordIsReplaced) {
                           {"sms_code", code.json()["sms_code"]}});
   ASSERT_EQ(reset.status, 200) << reset.body;
   EXPECT_TRUE(sign_in(port(), mobile, "old-password").empty());
-  EXPECT_FALSE(sign_in(port(), mobile, "new-password").empty());
+  auto new_token = sign_in(port(), mobile, "new-password");
+  EXPECT_EQ(setting(new_token).status, 200);
+
+  EXPECT_TRUE(socket->wait_closed(std::chrono::seconds(2))) << "the open socket is closed";
+  EXPECT_EQ(setting(old_token).status, 401);
+  EXPECT_EQ(WsClient::connect(port(), "/wss/default.io?token=" + old_token).second, 401);
 }
 
 TEST(AuthApi, BrowsersOnOtherOriginsMayCallTheApi) {
@@ -267,7 +285,7 @@ TEST(AuthApi, BrowsersOnOtherOriginsMayCallTheApi) {
 }
 
 TEST(ServiceLifecycle, ProductionCodesStayOffTheWireAndAccountsSurviveARestart) {
-  ServiceProcess prod(test_args({"--mode", "production"}));
+  ServiceProcess prod({"--password-hash", "minimal"});  // production is the default
   auto mobile = "13722223333";
   auto sms = post_json(prod.port(), "/api/v1/common/send-sms",
                        {{"mobile", mobile}, {"channel", "register"}});

@@ -2,6 +2,7 @@
 
 #include "accounts.hpp"
 #include "client.hpp"
+#include "raw_socket.hpp"
 #include "service_process.hpp"
 
 namespace quoril::test {
@@ -79,30 +80,39 @@ TEST(Socket, BadFramesGetAnEventErrorAndTheSocketStaysOpen) {
   EXPECT_TRUE(socket->next_event("pong", 2s));
 }
 
-TEST(Socket, TypingReachesEverySocketOfAFriendAndIsResentUntilAcknowledged) {
+TEST(Socket, DeeplyNestedFrameIsRefusedAndTheServiceCarriesOn) {
+  auto socket = open_socket(service().port(), demo_user(1).token);
+  const std::size_t depth = 12000;  // 24 KB, well within the frame size limit
+  socket->send(R"({"event":"im.message.keyboard","payload":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}");
+  auto error = socket->next_event("event_error", 2s);
+  ASSERT_TRUE(error);
+  EXPECT_EQ((*error)["payload"]["error_code"], 400);
+  socket->send(R"({"event":"ping"})");
+  EXPECT_TRUE(socket->next_event("pong", 2s));
+}
+
+TEST(Socket, TypingReachesEverySocketOfAFriendOncePerBurstWithoutAcknowledgement) {
   auto sender = demo_user(1);
-  auto receiver = demo_user(2);
+  auto receiver = demo_user(4);
   auto from = open_socket(service().port(), sender.token);
-  auto acking = open_socket(service().port(), receiver.token);
-  auto silent = open_socket(service().port(), receiver.token);
+  auto first = open_socket(service().port(), receiver.token);
+  auto second = open_socket(service().port(), receiver.token);
 
-  from->send(
-      json{{"event", "im.message.keyboard"}, {"payload", {{"to_from_id", receiver.uid}}}}.dump());
-  auto first = acking->next_event("im.message.keyboard", 2s);
-  ASSERT_TRUE(first);
-  EXPECT_EQ((*first)["payload"]["from_id"], sender.uid);
-  auto ackid = (*first)["ackid"].get<std::string>();
-  ASSERT_FALSE(ackid.empty());
-  acking->send(json{{"event", "ack"}, {"ackid", ackid}}.dump());
-
-  // The silent socket gets the frame and then two resends with the same ackid, then no more.
-  for (int copy = 0; copy < 3; ++copy) {
-    auto frame = silent->next_event("im.message.keyboard", 2s);
-    ASSERT_TRUE(frame) << "copy " << copy;
-    EXPECT_EQ((*frame)["ackid"], ackid);
+  auto typing =
+      json{{"event", "im.message.keyboard"}, {"payload", {{"to_from_id", receiver.uid}}}}.dump();
+  for (int i = 0; i < 10; ++i) {
+    from->send(typing);
   }
-  EXPECT_FALSE(silent->next(500ms));
-  EXPECT_FALSE(acking->next(100ms)) << "an acknowledged frame is not resent";
+  for (auto* socket : {first.get(), second.get()}) {
+    auto frame = socket->next_event("im.message.keyboard", 2s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((*frame)["payload"]["from_id"], sender.uid);
+    EXPECT_FALSE(frame->contains("ackid")) << "typing is stale in seconds, never resent";
+  }
+  // Neither the rest of the burst nor a resend (every 150 ms here) follows.
+  EXPECT_FALSE(first->next(600ms));
+  EXPECT_FALSE(second->next(100ms));
   EXPECT_FALSE(from->next(100ms)) << "the sender does not get its own typing notice";
 }
 
@@ -139,6 +149,53 @@ TEST(SocketLiveness, SilentSocketIsPingedThenClosedWhileAnAnsweringOneStays) {
   EXPECT_GE(answered, 3);
   EXPECT_FALSE(answering->is_closed());
   EXPECT_EQ(quick.stop(), 0);
+}
+
+TEST(SocketLimits, FloodingSocketGetsErrorsThenIsClosedWhileOthersCarryOn) {
+  ServiceProcess limited(test_args({"--ws-frame-rate", "5"}));
+  auto token = sign_in(limited.port(), "13800000001", kDemoPassword);
+  auto flooding = open_socket(limited.port(), token);
+  auto calm = open_socket(limited.port(), token);
+  for (int i = 0; i < 200; ++i) {
+    flooding->send(R"({"event":"ping"})");
+  }
+  int pongs = 0;
+  int refused = 0;
+  while (auto text = flooding->next(2s)) {
+    auto frame = json::parse(*text);
+    pongs += frame["event"] == "pong";
+    if (frame["event"] == "event_error") {
+      EXPECT_EQ(frame["payload"]["error_code"], 429);
+      ++refused;
+    }
+  }
+  EXPECT_EQ(pongs, 20) << "the burst allowance is answered";
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(flooding->wait_closed(1s), 1008);
+  calm->send(R"({"event":"ping"})");
+  EXPECT_TRUE(calm->next_event("pong", 2s));
+  EXPECT_EQ(limited.stop(), 0);
+}
+
+TEST(SocketLimits, SocketThatStopsReadingIsDropped) {
+  // No rate limit to speak of: only the blocked writes may end this connection.
+  ServiceProcess strict(test_args({"--ws-write-timeout-ms", "300", "--ws-frame-rate", "1000000"}));
+  auto token = sign_in(strict.port(), "13800000001", kDemoPassword);
+  RawConnection stalled(strict.port(), 4096);
+  ASSERT_EQ(stalled.upgrade("/wss/default.io?token=" + token), 101);
+  EXPECT_TRUE(
+      stalled.dropped_while_flooding(RawConnection::text_frame(R"({"event":"ping"})"), 15s));
+  EXPECT_EQ(http_request(strict.port(), "GET", "/settings.js").status, 200);
+  EXPECT_EQ(strict.stop(), 0);
+}
+
+TEST(SocketLimits, SocketClosesWhenTheTokenItWasOpenedWithExpires) {
+  ServiceProcess short_lived(test_args({"--token-ttl", "2"}));
+  auto token = sign_in(short_lived.port(), "13800000001", kDemoPassword);
+  auto socket = open_socket(short_lived.port(), token);
+  ASSERT_TRUE(socket);
+  EXPECT_EQ(socket->wait_closed(4s), 1008);
+  EXPECT_EQ(short_lived.stop(), 0);
 }
 
 TEST(SocketLiveness, ShutdownClosesSocketsSoClientsReconnect) {

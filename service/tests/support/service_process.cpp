@@ -11,8 +11,9 @@ namespace quoril::test {
 namespace fs = std::filesystem;
 
 std::vector<std::string> test_args(std::vector<std::string> more) {
-  std::vector<std::string> args{"--password-hash", "minimal", "--threads",       "2",
-                                "--seed",          "demo",    "--demo-password", kDemoPassword};
+  std::vector<std::string> args{"--dev",      "--password-hash", "minimal", "--threads",
+                                "2",          "--seed",          "demo",    "--demo-password",
+                                kDemoPassword};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }

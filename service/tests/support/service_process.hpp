@@ -30,6 +30,7 @@ class ServiceProcess {
   int stop();
 
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
   // True once a stdout line containing `text` was printed, waiting at most `timeout`.
   bool wait_for_line(const std::string& text, std::chrono::milliseconds timeout);
@@ -69,7 +70,8 @@ class SharedService : public ::testing::Environment {
 // Registers the shared instance of a test binary with these arguments.
 SharedService& share_service(std::vector<std::string> args);
 
-// Arguments every test instance uses: cheap password hashing, demo data, a known password.
+// Arguments most test instances use: development mode (codes in replies), cheap password
+// hashing, demo data, a known password.
 inline constexpr const char* kDemoPassword = "demo-pass-1";
 std::vector<std::string> test_args(std::vector<std::string> more = {});
 

@@ -31,5 +31,21 @@ TEST(AckTracker, AcknowledgedFramesAreNotResent) {
   EXPECT_EQ(acks.take_due(kT0 + 1500ms), std::vector<std::string>{"frame-b"});
 }
 
+TEST(AckTracker, DueOrderSurvivesAcknowledgementsAndResends) {
+  AckTracker acks(1000ms, 1);
+  for (int i = 0; i < 5; ++i) {
+    acks.add("a" + std::to_string(i), "f" + std::to_string(i), kT0 + i * 100ms);
+  }
+  acks.acknowledge("a0");
+  acks.acknowledge("a2");
+  EXPECT_EQ(acks.next_due(), kT0 + 1100ms) << "the acknowledged first frame no longer counts";
+  EXPECT_EQ(acks.take_due(kT0 + 1300ms), (std::vector<std::string>{"f1", "f3"}));
+  acks.add("a5", "f5", kT0 + 1350ms);
+  EXPECT_EQ(acks.next_due(), kT0 + 1400ms);
+  EXPECT_EQ(acks.take_due(kT0 + 2400ms), (std::vector<std::string>{"f4", "f5"}));
+  EXPECT_TRUE(acks.take_due(kT0 + 5000ms).empty());
+  EXPECT_EQ(acks.pending(), 0u);
+}
+
 }  // namespace
 }  // namespace quoril

@@ -6,8 +6,8 @@ namespace quoril {
 namespace {
 
 TEST(Config, ParsesFlags) {
-  auto config = parse_config({"--listen", "0.0.0.0:0", "--data", "/tmp/x", "--mode", "production",
-                              "--token-ttl", "60", "--public-url", "https://im.example.org/"});
+  auto config = parse_config({"--listen", "0.0.0.0:0", "--data", "/tmp/x", "--token-ttl", "60",
+                              "--public-url", "https://im.example.org/"});
   EXPECT_EQ(config.host, "0.0.0.0");
   EXPECT_EQ(config.port, 0);
   EXPECT_EQ(config.mode, Mode::Production);
@@ -21,13 +21,30 @@ TEST(Config, RejectsBadInput) {
        std::vector<std::vector<std::string>>{{"--listen", "9503"},
                                              {"--listen", "h:70000"},
                                              {"--listen", "h:x"},
-                                             {"--mode", "test"},
+                                             {"--mode", "development"},
                                              {"--token-ttl", "0"},
                                              {"--token-ttl", "10", "--token-refresh-window", "11"},
                                              {"--seed", "everything"},
                                              {"--data"},
                                              {"--bogus"}}) {
     EXPECT_THROW(parse_config(args), std::invalid_argument) << args[0];
+  }
+}
+
+TEST(Config, DevelopmentModeOnlyWhenAskedForAndOnlyOnLoopback) {
+  EXPECT_EQ(parse_config({}).mode, Mode::Production);
+  for (const char* listen :
+       {"127.0.0.1:0", "127.8.9.1:1", "[::1]:0", "localhost:0", "[::ffff:127.0.0.1]:0"}) {
+    EXPECT_EQ(parse_config({"--listen", listen, "--dev"}).mode, Mode::Development) << listen;
+  }
+  for (const char* listen : {"0.0.0.0:0", "[::]:0", "192.168.1.5:0", "128.0.0.1:0", "example.org:0",
+                             "[::ffff:10.0.0.1]:0"}) {
+    try {
+      parse_config({"--dev", "--listen", listen});
+      ADD_FAILURE() << listen << " was accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find("loopback"), std::string::npos) << error.what();
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include "command_router.h"
 
+#include <memory>
+#include <utility>
+
 namespace quoril {
 
 void CommandRouter::add(std::string command, Handler handler) {
@@ -17,14 +20,17 @@ void CommandRouter::dispatch(std::string_view window, std::string_view command, 
     reply(Error{std::string(command) + " not available in this build"});
     return;
   }
-  it->second(Call{window, args}, std::move(reply));
-}
-
-Result<std::string> string_arg(const Json& args, const char* name) {
-  if (!args.is_object() || !args.contains(name) || !args[name].is_string()) {
-    return Error{std::string("missing string argument '") + name + "'"};
+  // The page gets one answer at most, even when a handler throws after it replied.
+  auto answered = std::make_shared<bool>(false);
+  Reply once = [answered, reply = std::move(reply)](Result<Json> result) {
+    if (!std::exchange(*answered, true))
+      reply(std::move(result));
+  };
+  try {
+    it->second(Call{window, args}, once);
+  } catch (const nlohmann::json::exception& e) {
+    once(Error{std::string(command) + ": bad arguments: " + e.what()});
   }
-  return args[name].get<std::string>();
 }
 
 }  // namespace quoril

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "access_control.h"
+#include "command_args.h"
 #include "result.h"
 
 namespace quoril {
-
-using Json = nlohmann::json;
 
 struct Call {
   std::string_view window;  // label of the window whose page made the call
@@ -22,7 +21,8 @@ using Reply = std::function<void(Result<Json>)>;
 using Handler = std::function<void(const Call&, Reply)>;
 
 // Carries a named command from a page to its handler. The access check comes first, so a
-// refused command never reaches any handler, known or not.
+// refused command never reaches any handler, known or not. A handler that still trips over
+// the shape of its arguments answers an error instead of taking the process down.
 class CommandRouter {
  public:
   explicit CommandRouter(AccessControl acl) : acl_(acl) {}
@@ -43,8 +43,5 @@ template <typename F>
 Handler sync_handler(F f) {
   return [f = std::move(f)](const Call& call, Reply reply) { reply(f(call)); };
 }
-
-// Reads a string argument, reporting a clear error when it is missing or of another type.
-Result<std::string> string_arg(const Json& args, const char* name);
 
 }  // namespace quoril

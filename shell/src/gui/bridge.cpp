@@ -104,7 +104,8 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
                                                        result.error().message.c_str());
       return;
     }
-    const std::string text = result.value().dump();
+    // File names from the disk need not be UTF-8; replace what JSON cannot carry.
+    const std::string text = result.value().dump(-1, ' ', false, Json::error_handler_t::replace);
     GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
     webkit_script_message_reply_return_value(pending->reply, value.get());
   });

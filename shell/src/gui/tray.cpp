@@ -8,10 +8,14 @@ namespace {
 
 constexpr const char* kItemId = "quoril-item-id";
 
+// The path of the image named by the optional "icon" argument; empty when there is none.
 Result<std::string> icon_path(const std::map<int, std::string>& images, const Json& args) {
-  if (!args.contains("icon") || !args["icon"].is_number_integer())
+  auto rid = optional_arg<int>(args, "icon", 0);
+  if (!rid)
+    return rid.error();
+  if (rid.value() == 0)
     return std::string();
-  const auto it = images.find(args["icon"].get<int>());
+  const auto it = images.find(rid.value());
   if (it == images.end())
     return Error{"icon is not an image resource"};
   return it->second;
@@ -21,9 +25,10 @@ Result<std::string> icon_path(const std::map<int, std::string>& images, const Js
 
 template <typename T>
 T* TrayFacility::find(const Json& args, const char* key) {
-  if (!args.is_object() || !args.contains(key) || !args[key].is_number_integer())
+  auto rid = arg<int>(args, key);
+  if (!rid)
     return nullptr;
-  const auto it = resources_.find(args[key].get<int>());
+  const auto it = resources_.find(rid.value());
   return it == resources_.end() ? nullptr : std::get_if<T>(&it->second);
 }
 
@@ -91,17 +96,18 @@ Result<Json> TrayFacility::image_size(const Json& args) {
 // Items: [{"id": string, "text": string, "enabled"?: bool}]. Picking one raises
 // menu-item-click with its id; the page runs the action it keeps for that id.
 Result<Json> TrayFacility::menu_new(const Json& args) {
-  const Json items = args.is_object() ? args.value("items", Json::array()) : Json::array();
-  if (!items.is_array())
-    return Error{"'items' must be a list"};
+  auto items = optional_arg<Json::array_t>(args, "items", {});
+  if (!items)
+    return items.error();
   GObjectPtr<GtkMenu> menu(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
-  for (const auto& it : items) {
+  for (const auto& it : items.value()) {
     auto id = string_arg(it, "id");
     auto text = string_arg(it, "text");
-    if (!id || !text)
-      return Error{"menu items need string 'id' and 'text'"};
+    auto enabled = optional_arg<bool>(it, "enabled", true);
+    if (!id || !text || !enabled)
+      return Error{"menu items need string 'id' and 'text' and an optional boolean 'enabled'"};
     GtkWidget* item = gtk_menu_item_new_with_label(text.value().c_str());
-    gtk_widget_set_sensitive(item, it.value("enabled", true));
+    gtk_widget_set_sensitive(item, enabled.value());
     g_object_set_data_full(G_OBJECT(item), kItemId, g_strdup(id.value().c_str()), g_free);
     g_signal_connect(item, "activate", G_CALLBACK(on_item), this);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), item);
@@ -118,9 +124,11 @@ void TrayFacility::on_item(GtkWidget* item, gpointer self) {
 // {"id"?, "icon"?: image rid, "menu"?: menu rid, "tooltip"?, "title"?}. A second tray with the
 // same id replaces the first, so a reloaded page does not stack icons.
 Result<Json> TrayFacility::tray_new(const Json& args) {
-  const std::string id = args.is_object() && args.contains("id") && args["id"].is_string()
-                             ? args["id"].get<std::string>()
-                             : "tray-" + std::to_string(next_rid_);
+  auto given_id = optional_arg<std::string>(args, "id", "");
+  if (!given_id)
+    return given_id.error();
+  const std::string id =
+      given_id.value().empty() ? "tray-" + std::to_string(next_rid_) : given_id.value();
   std::map<int, std::string> images;
   for (const auto& [rid, r] : resources_) {
     if (const auto* i = std::get_if<Image>(&r))
@@ -174,24 +182,29 @@ Result<Json> TrayFacility::tray_update(const char* op, const Json& args) {
       return Error{"icon is not an image resource"};
     app_indicator_set_icon_full(ind, image->path.c_str(), tray->id.c_str());
   } else if (name == "set_visible") {
-    const bool visible = args.value("visible", true);
-    app_indicator_set_status(ind,
-                             visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    auto visible = optional_arg<bool>(args, "visible", true);
+    if (!visible)
+      return visible.error();
+    app_indicator_set_status(
+        ind, visible.value() ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
   } else {
     // Status-notifier hosts show the title as the hover text; there is no separate tooltip.
     const char* key = name == "set_title" ? "title" : "tooltip";
-    if (args.contains(key) && args[key].is_string()) {
-      app_indicator_set_title(ind, args[key].get<std::string>().c_str());
+    if (args.contains(key)) {
+      auto text = arg<std::string>(args, key);
+      if (!text)
+        return text.error();
+      app_indicator_set_title(ind, text.value().c_str());
     }
   }
   return Json(nullptr);
 }
 
 Result<Json> TrayFacility::close(const Json& args) {
-  if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_integer()) {
-    return Error{"missing integer argument 'rid'"};
-  }
-  resources_.erase(args["rid"].get<int>());
+  auto rid = arg<int>(args, "rid");
+  if (!rid)
+    return rid.error();
+  resources_.erase(rid.value());
   return Json(nullptr);
 }
 

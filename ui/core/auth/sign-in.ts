@@ -1,10 +1,10 @@
-// The common end of sign-in and registration: keep the token, bring the socket up, load the
-// account and enter the application.
+// The common end of sign-in and registration: keep the token, tell whoever registered for sign-in
+// (the socket comes up), load the account and enter the application.
 import type { Router } from 'vue-router'
 import type { TokenReply } from '../api'
 import { setToken } from '../auth-token'
 import { toastSuccess } from '../global-services'
-import { runSocketConnect } from '../session-hooks'
+import { runSessionHooks } from '../session-hooks'
 import { DEFAULT_LIFETIME_SECONDS } from '../storage'
 import { useUserStore } from '../user-store'
 
@@ -27,7 +27,7 @@ export function enterApplication(
       ? reply.expires_in
       : DEFAULT_LIFETIME_SECONDS
   setToken(reply.access_token, lifetime)
-  void runSocketConnect()
+  void runSessionHooks('signIn')
   toastSuccess(successText)
   useUserStore().loadSetting()
   void router.push(target)

@@ -4,18 +4,33 @@ import { defineComponent, h, withDirectives } from 'vue'
 import { storage } from '../storage'
 import { dropsize, type DropsizeOptions } from './dropsize'
 
-function mountPanel(options: DropsizeOptions, startWidth = 200, startHeight = 100) {
+function mountPanel(options: DropsizeOptions, style: Record<string, string> = {}) {
   const Panel = defineComponent({
-    setup: () => () => withDirectives(h('aside', { class: 'panel' }), [[dropsize, options]]),
+    setup: () => () =>
+      withDirectives(
+        h('aside', { class: 'panel', style: { width: '200px', height: '100px', ...style } }),
+        [[dropsize, options]],
+      ),
   })
   const wrapper = mount(Panel, { attachTo: document.body })
   const el = wrapper.element as HTMLElement
-  // The test DOM does no layout: report the panel's size from its inline style.
-  el.getBoundingClientRect = () =>
-    ({
-      width: parseFloat(el.style.width) || startWidth,
-      height: parseFloat(el.style.height) || startHeight,
-    }) as DOMRect
+  // The test DOM does no layout: draw the panel from its inline style, as a browser would.
+  el.getBoundingClientRect = () => {
+    const extra = (sides: string[]) =>
+      el.style.boxSizing === 'border-box'
+        ? 0
+        : sides.reduce(
+            (sum, side) =>
+              sum +
+              (parseFloat(el.style.getPropertyValue(`padding-${side}`)) || 0) +
+              (parseFloat(el.style.getPropertyValue(`border-${side}-width`)) || 0),
+            0,
+          )
+    return {
+      width: parseFloat(el.style.width) + extra(['left', 'right']),
+      height: parseFloat(el.style.height) + extra(['top', 'bottom']),
+    } as DOMRect
+  }
   const handle = el.querySelector('.dropsize-line') as HTMLElement
   return { wrapper, el, handle }
 }
@@ -39,6 +54,23 @@ describe('v-dropsize', () => {
     drag(handle, [...from], [...to])
     expect(el.style[dim]).toBe(`${size}px`)
   })
+
+  it.each([
+    ['content', { padding: '0 10px', border: '2px solid' }],
+    ['border', { padding: '0 10px', border: '2px solid', boxSizing: 'border-box' }],
+  ])(
+    'follows the mouse in the %s box its width describes, padding and border aside',
+    (_, style) => {
+      const { el, handle } = mountPanel({ min: 0, max: 999 }, style)
+      for (let i = 0; i < 3; i++) {
+        drag(handle, [0, 0], [0, 0])
+        document.dispatchEvent(new MouseEvent('mouseup'))
+      }
+      expect(el.style.width).toBe('200px')
+      drag(handle, [0, 0], [30, 0])
+      expect(el.style.width).toBe('230px')
+    },
+  )
 
   it('clamps to max and remembers the clamped size under its key', () => {
     const { el, handle } = mountPanel({ min: 180, max: 300, key: 'aside' })

@@ -19,6 +19,28 @@ const states = new WeakMap<HTMLElement, DropsizeState>()
 
 const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value))
 
+const px = (value: string) => parseFloat(value) || 0
+
+/**
+ * The element's size in the box its own `width`/`height` style describes, which is what a drag
+ * writes back: its drawn size less padding and border unless it sizes its border box.
+ */
+function styledSize(el: HTMLElement, horizontal: boolean): number {
+  const rect = el.getBoundingClientRect()
+  const drawn = horizontal ? rect.width : rect.height
+  const style = getComputedStyle(el)
+  if (style.boxSizing === 'border-box') return drawn
+  const sides = horizontal ? ['left', 'right'] : ['top', 'bottom']
+  const extra = sides.reduce(
+    (sum, side) =>
+      sum +
+      px(style.getPropertyValue(`padding-${side}`)) +
+      px(style.getPropertyValue(`border-${side}-width`)),
+    0,
+  )
+  return drawn - extra
+}
+
 export const dropsize: Directive<HTMLElement, DropsizeOptions> = {
   mounted(el, binding) {
     const { min, max, direction = 'right', key = '' } = binding.value
@@ -56,8 +78,7 @@ export const dropsize: Directive<HTMLElement, DropsizeOptions> = {
     const onDown = (event: MouseEvent) => {
       event.preventDefault()
       start = horizontal ? event.clientX : event.clientY
-      const rect = el.getBoundingClientRect()
-      startSize = horizontal ? rect.width : rect.height
+      startSize = styledSize(el, horizontal)
       handle.classList.add('dropsize-resizing')
       document.body.classList.add(bodyClass)
       document.addEventListener('mousemove', onMove)

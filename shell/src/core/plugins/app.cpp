@@ -25,10 +25,10 @@ void install_event_commands(CommandRouter& router, EventHub& events) {
                auto event = string_arg(c.args, "event");
                if (!event)
                  return Result<Json>(event.error());
-               if (!c.args.contains("id") || !c.args["id"].is_number_integer()) {
-                 return Result<Json>(Error{"missing integer argument 'id'"});
-               }
-               events.unlisten(event.value(), c.args["id"].get<int>());
+               auto id = arg<int>(c.args, "id");
+               if (!id)
+                 return Result<Json>(id.error());
+               events.unlisten(event.value(), id.value());
                return Result<Json>(Json(nullptr));
              }));
   const auto emit = [&events](const Call& c) {

@@ -1,4 +1,7 @@
+#include <glib.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "plugins.h"
 
@@ -30,7 +33,13 @@ Plugin opener_plugin(Desktop& desktop) {
                      if (!p.is_absolute() || !std::filesystem::exists(p, ec)) {
                        return Result<Json>(Error{"no such file: " + path.value()});
                      }
-                     auto opened = desktop.open_uri("file://" + p.parent_path().string());
+                     // Folder names may hold spaces, '#', '%' or any other byte: the URI
+                     // must carry them escaped or the file manager opens another place.
+                     std::unique_ptr<char, decltype(&g_free)> uri(
+                         g_filename_to_uri(p.parent_path().c_str(), nullptr, nullptr), g_free);
+                     if (!uri)
+                       return Result<Json>(Error{"cannot name folder of " + path.value()});
+                     auto opened = desktop.open_uri(uri.get());
                      if (!opened)
                        return Result<Json>(opened.error());
                      return Result<Json>(Json(nullptr));

@@ -8,11 +8,11 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<std::vector<std::string>> paths_arg(const Json& args) {
-  if (!args.is_object() || !args.contains("paths") || !args["paths"].is_array()) {
-    return Error{"missing list argument 'paths'"};
-  }
+  auto paths = arg<Json::array_t>(args, "paths");
+  if (!paths)
+    return paths.error();
   std::vector<std::string> out;
-  for (const auto& p : args["paths"]) {
+  for (const auto& p : paths.value()) {
     if (!p.is_string())
       return Error{"'paths' must hold strings only"};
     out.push_back(p.get<std::string>());
@@ -41,10 +41,12 @@ void install_path_commands(CommandRouter& router, const StandardDirs& dirs) {
                const auto it = dirs.find(name.value());
                if (it == dirs.end())
                  return Error{"unknown directory " + name.value()};
+               auto sub = optional_arg<std::string>(c.args, "path", "");
+               if (!sub)
+                 return sub.error();
                fs::path base(it->second);
-               if (c.args.contains("path") && c.args["path"].is_string()) {
-                 base /= c.args["path"].get<std::string>();
-               }
+               if (!sub.value().empty())
+                 base /= sub.value();
                return Json(base.lexically_normal().string());
              }));
   router.add("plugin:path|join", sync_handler([](const Call& c) -> Result<Json> {

@@ -4,9 +4,11 @@ namespace quoril {
 
 Plugin process_plugin(ProcessControl& process) {
   return Plugin{"process", "", [&process](CommandRouter& router, const AppConfig&) {
-                  router.add("plugin:process|exit", [&process](const Call& c, Reply) {
-                    const auto& code = c.args.is_object() ? c.args.value("code", Json(0)) : Json(0);
-                    process.exit(code.is_number_integer() ? code.get<int>() : 0);
+                  router.add("plugin:process|exit", [&process](const Call& c, Reply reply) {
+                    auto code = optional_arg<int>(c.args, "code", 0);
+                    if (!code)
+                      return reply(code.error());
+                    process.exit(code.value());
                   });
                   router.add("plugin:process|restart", sync_handler([&process](const Call&) {
                                return Result<Json>(process.restart());

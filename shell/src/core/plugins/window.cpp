@@ -22,8 +22,10 @@ void install_window_commands(CommandRouter& router, NativeWindow& w) {
   action("set_focus", [&w] { w.set_focus(); });
   router.add("plugin:window|close", sync_handler([&w](const Call& c) {
                // The bridge closes with force once no listener of close-requested objected.
-               const bool force = c.args.is_object() && c.args.value("force", false);
-               force ? w.destroy() : w.request_close();
+               auto force = optional_arg<bool>(c.args, "force", false);
+               if (!force)
+                 return Result<Json>(force.error());
+               force.value() ? w.destroy() : w.request_close();
                return Result<Json>(Json(nullptr));
              }));
   router.add("plugin:window|start_dragging", sync_handler([&w](const Call&) {

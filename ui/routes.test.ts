@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { createMemoryHistory } from 'vue-router'
-import { setToken } from './auth-token'
-import { createAppRouter } from './router'
+import { setToken } from './core/auth-token'
+import { createFeatureRouter } from './features'
 
 async function land(path: string): Promise<string> {
-  const router = createAppRouter(createMemoryHistory())
+  const router = createFeatureRouter(createMemoryHistory())
   await router.push(path)
   return router.currentRoute.value.fullPath
 }
@@ -38,7 +38,7 @@ describe('sign-in guard', () => {
 
   it('matches trailing slashes strictly', async () => {
     setToken('t', 60)
-    const router = createAppRouter(createMemoryHistory())
+    const router = createFeatureRouter(createMemoryHistory())
     await router.push('/note/')
     expect(router.currentRoute.value.name).toBe('404 NotFound')
   })

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "api/router.hpp"
+#include "store/accounts.hpp"
+
+namespace quoril {
+
+struct UserServices {
+  AccountStore& accounts;
+};
+
+void register_user_api(Router& router, const UserServices& services);
+
+}  // namespace quoril

@@ -1,0 +1,84 @@
+#include "store/accounts.hpp"
+
+namespace quoril {
+namespace {
+
+constexpr const char* kUserColumns =
+    "SELECT id, mobile, nickname, password_hash, avatar, gender, motto, email, is_qiye, "
+    "token_generation FROM users ";
+
+std::optional<User> read_user(Statement& stmt) {
+  if (!stmt.step()) {
+    return std::nullopt;
+  }
+  return User{stmt.int64(0), stmt.text(1), stmt.text(2),
+              stmt.text(3),  stmt.text(4), static_cast<int>(stmt.int64(5)),
+              stmt.text(6),  stmt.text(7), stmt.int64(8) != 0,
+              stmt.int64(9)};
+}
+
+}  // namespace
+
+std::optional<User> AccountStore::user_by_id(std::int64_t id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(std::string(kUserColumns) + "WHERE id = ?");
+  stmt.bind(1, id);
+  return read_user(stmt);
+}
+
+std::optional<User> AccountStore::user_by_mobile(const std::string& mobile) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(std::string(kUserColumns) + "WHERE mobile = ?");
+  stmt.bind(1, mobile);
+  return read_user(stmt);
+}
+
+std::optional<std::int64_t> AccountStore::create_user(const NewUser& user, std::int64_t now) {
+  std::lock_guard lock(shared_.mutex);
+  Transaction tx(shared_.db);
+  std::int64_t id = 0;
+  {
+    auto insert = shared_.db.prepare(
+        "INSERT INTO users (mobile, nickname, password_hash, is_qiye, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (mobile) DO NOTHING RETURNING id");
+    insert.bind(1, user.mobile)
+        .bind(2, user.nickname)
+        .bind(3, user.password_hash)
+        .bind(4, static_cast<std::int64_t>(user.is_qiye))
+        .bind(5, now)
+        .bind(6, now);
+    if (!insert.step()) {
+      return std::nullopt;
+    }
+    id = insert.int64(0);
+  }
+  shared_.db.prepare("INSERT INTO user_settings (user_id) VALUES (?)").bind(1, id).run();
+  tx.commit();
+  return id;
+}
+
+void AccountStore::set_password_hash(std::int64_t user_id, const std::string& hash,
+                                     std::int64_t now) {
+  std::lock_guard lock(shared_.mutex);
+  shared_.db
+      .prepare(
+          "UPDATE users SET password_hash = ?, updated_at = ?, "
+          "token_generation = token_generation + 1 WHERE id = ?")
+      .bind(1, hash)
+      .bind(2, now)
+      .bind(3, user_id)
+      .run();
+}
+
+UserSettings AccountStore::user_settings(std::int64_t user_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt =
+      shared_.db.prepare("SELECT theme_bag_img, card_bag_img FROM user_settings WHERE user_id = ?");
+  stmt.bind(1, user_id);
+  if (!stmt.step()) {
+    return {};
+  }
+  return UserSettings{stmt.text(0), stmt.text(1)};
+}
+
+}  // namespace quoril

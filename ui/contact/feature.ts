@@ -1,0 +1,39 @@
+// How contacts, groups and applications plug into the application.
+import { RouterView } from 'vue-router'
+import { emptySection } from '@/core/empty-section'
+import type { Feature } from '@/core/feature'
+import { useUserStore } from '@/core/user-store'
+import { provideContactPort } from '@/chat/model/contact-port'
+import { conversationPort } from './conversation-port'
+
+// Conversations draw presence and offer friend and group actions through this, for the page's life.
+provideContactPort(conversationPort)
+
+export const contactFeature: Feature = {
+  routes: [
+    {
+      path: '/contact',
+      name: 'contact',
+      redirect: '/contact/friend',
+      component: RouterView,
+      children: [
+        emptySection('/contact/organize', { title: '企业组织' }),
+        emptySection('/contact/friend', { title: '我的好友' }),
+        emptySection('/contact/friend/apply', { title: '好友申请' }),
+        emptySection('/contact/group', { title: '我的群聊' }),
+        emptySection('/contact/group/apply', { title: '入群申请' }),
+        emptySection('/contact/open-group', { title: '公开群聊' }),
+      ],
+    },
+  ],
+  railBadges: [
+    {
+      link: '/contact',
+      // Pending friend or group applications; the account store keeps both flags.
+      shown: () => {
+        const user = useUserStore()
+        return user.isContactApply || user.isGroupApply
+      },
+    },
+  ],
+}
