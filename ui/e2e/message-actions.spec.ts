@@ -18,20 +18,23 @@ test('a fresh own message is revoked for everyone; a deleted one only for the us
   await menu.filter({ hasText: '撤回' }).click()
   await expect(chen.locator('.message-row').last()).toContainText('此消息已被撤回')
 
-  // others' messages can be deleted but not revoked
-  const other = messageRow(chen, '记得带球拍').last()
-  await other.click({ button: 'right' })
+  // an own message older than two minutes, and others' messages, can be deleted but not revoked
+  await messageRow(chen, '记得带球拍').last().click({ button: 'right' })
+  await expect(menu).toHaveText(['删除'])
+  await chen.keyboard.press('Escape')
+  const others = chen.locator('.message-row:not(.message-row--own)')
+  await others.filter({ hasText: '算我一个' }).last().click({ button: 'right' })
   await expect(menu).toHaveText(['删除'])
   await menu.click()
-  await expect(messageRow(chen, '记得带球拍')).toHaveCount(2)
+  await expect(messageRow(chen, '算我一个')).toHaveCount(2)
 
   const li = await openAs(browser, service.baseUrl, DEMO.liMing)
   await row(li, '周末羽毛球').click()
   await expect(li.locator('.message-row').last()).toContainText('此消息已被撤回')
-  await expect(messageRow(li, '记得带球拍')).toHaveCount(3)
+  await expect(messageRow(li, '算我一个')).toHaveCount(3)
 
   await chen.reload()
   await row(chen, '周末羽毛球').click()
   await expect(chen.locator('.message-row').last()).toContainText('此消息已被撤回')
-  await expect(messageRow(chen, '记得带球拍')).toHaveCount(2)
+  await expect(messageRow(chen, '算我一个')).toHaveCount(2)
 })
