@@ -23,6 +23,7 @@ App::App(Config cfg)
       keys(ServiceKeys::load_or_create(config.data_dir / "keys")),
       store(config.data_dir / "quoril.db"),
       passwords(config.hash_strength),
+      hashing(config.hash_threads, config.hash_queue),
       tokens(keys.token_secret(), config.token_ttl, config.refresh_window(),
              config.session_lifetime),
       auth(tokens, store.accounts),

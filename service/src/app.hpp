@@ -12,6 +12,7 @@
 #include "log.hpp"
 #include "realtime/dispatcher.hpp"
 #include "realtime/hub.hpp"
+#include "security/hashing_queue.hpp"
 #include "security/keys.hpp"
 #include "security/password.hpp"
 #include "security/tokens.hpp"
@@ -36,6 +37,7 @@ class App {
   ServiceKeys keys;
   Store store;
   PasswordHasher passwords;
+  HashingQueue hashing;
   TokenService tokens;
   Authenticator auth;
   SmsCodes sms_codes;

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "security/password.hpp"
+#include "utf8.hpp"
+
 namespace quoril {
 namespace {
 
@@ -75,6 +78,9 @@ std::string usage() {
          "  --session-lifetime SECONDS  sign in again this long after signing in (default "
          "2592000, 30 days)\n"
          "  --password-hash interactive|minimal  hashing cost (minimal only for tests)\n"
+         "  --hash-threads N            threads for password hashing (default 2)\n"
+         "  --hash-queue N              sign-ins that may wait for them; more are refused "
+         "(default 64)\n"
          "  --threads N                 I/O threads, and as many request workers (default: CPU "
          "count)\n"
          "  --http-timeout-ms MS        header and keep-alive idle time-out (default 30000)\n"
@@ -118,7 +124,7 @@ Config parse_config(const std::vector<std::string>& args) {
       config.seed_demo = true;
     } else if (flag == "--demo-password") {
       config.demo_password = value();
-      if (config.demo_password->size() < 6) {
+      if (utf8_length(*config.demo_password) < kMinPasswordLength) {
         throw std::invalid_argument("--demo-password needs at least 6 characters");
       }
     } else if (flag == "--dev") {
@@ -138,6 +144,10 @@ Config parse_config(const std::vector<std::string>& args) {
       config.token_refresh_window = std::chrono::seconds(parse_number<long>(flag, value(), 0));
     } else if (flag == "--session-lifetime") {
       config.session_lifetime = std::chrono::seconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--hash-threads") {
+      config.hash_threads = parse_number<unsigned>(flag, value(), 1);
+    } else if (flag == "--hash-queue") {
+      config.hash_queue = parse_number<std::size_t>(flag, value(), 1);
     } else if (flag == "--threads") {
       config.threads = parse_number<unsigned>(flag, value(), 1);
     } else if (flag == "--http-timeout-ms") {

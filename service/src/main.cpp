@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
       quoril::seed_demo(app);
     }
     server.run();
+    // Hashing jobs hold connections of the server; they end before the server goes away.
+    app.hashing.stop();
   } catch (const std::exception& error) {
     std::cerr << "quoril-service: " << error.what() << "\n";
     return 1;

@@ -2,11 +2,13 @@
 
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
+#include "utf8.hpp"
 
 namespace quoril {
 namespace {
 
-// One message for an unknown mobile and a wrong password, so sign-in reveals no accounts.
+// One message for every credential failure, so sign-in reveals neither accounts nor whether a
+// password block decrypted.
 constexpr const char* kWrongCredentials = "手机号或密码不正确";
 constexpr const char* kBadCode = "验证码不正确或已过期";
 constexpr std::size_t kMaxNickname = 30;
@@ -24,11 +26,7 @@ std::string require_nickname(const nlohmann::json& body) {
     throw ApiError(400, "昵称不能为空");
   }
   nickname = nickname.substr(first, nickname.find_last_not_of(" \t\r\n") - first + 1);
-  std::size_t characters = 0;
-  for (unsigned char c : nickname) {
-    characters += (c & 0xC0) != 0x80;
-  }
-  if (characters > kMaxNickname) {
+  if (utf8_length(nickname) > kMaxNickname) {
     throw ApiError(400, "昵称不能超过 30 个字符");
   }
   return nickname;
@@ -36,37 +34,66 @@ std::string require_nickname(const nlohmann::json& body) {
 
 nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
-  auto password = require_password(call.body, auth.keys);
-  if (auto wait = auth.login_throttle.locked_for(mobile, call.now)) {
-    throw ApiError(429,
-                   "登录失败次数过多，请 " + std::to_string((*wait + 59) / 60) + " 分钟后再试");
+  auto encrypted = require_encrypted(call.body);
+  if (auto wait = auth.login_throttle.locked_for(mobile, call.address, call.now)) {
+    throw ApiError(429, "登录失败次数过多，请 " +
+                            (*wait < 60 ? std::to_string(*wait) + " 秒"
+                                        : std::to_string((*wait + 59) / 60) + " 分钟") +
+                            "后再试");
   }
-  auto user = auth.accounts.user_by_mobile(mobile);
+  // Whatever is wrong (ciphertext, padding, account, password) gets one answer after the same
+  // work and counts as a failed attempt: telling a bad padding from a wrong password would let
+  // anyone decrypt a captured password one query at a time.
+  auto password = auth.keys.decrypt(encrypted);
+  auto user = password && !password->empty() ? auth.accounts.user_by_mobile(mobile) : std::nullopt;
   bool ok = false;
   if (user) {
-    ok = auth.passwords.verify(user->password_hash, password);
+    ok = auth.passwords.verify(user->password_hash, *password);
   } else {
-    auth.passwords.verify_nothing(password);
+    auth.passwords.verify_nothing(password.value_or(""));
   }
   if (!ok) {
-    auth.login_throttle.record_failure(mobile, call.now);
+    auth.login_throttle.record_failure(mobile, call.address, call.now);
     throw ApiError(400, kWrongCredentials);
   }
-  auth.login_throttle.record_success(mobile);
+  auth.login_throttle.record_success(mobile, call.address);
   return token_reply(auth, *user, call.now);
+}
+
+// The chosen password, read only once the code matched, and any complaint about it (cannot
+// be decrypted, too short) costs one of the code's guesses: otherwise these endpoints would
+// tell anyone whether a ciphertext decrypts, as often as they ask.
+std::string password_with_code(const AuthServices& auth, const ApiCall& call,
+                               const std::string& mobile, const char* channel) {
+  auto encrypted = require_encrypted(call.body);
+  auto code = require_string(call.body, "sms_code");
+  std::string password;
+  std::optional<ApiError> refusal;
+  bool accepted = auth.sms_codes.consume(mobile, channel, code, call.now, [&] {
+    try {
+      password = decrypt_new_password(auth.keys, encrypted);
+      return true;
+    } catch (const ApiError& error) {
+      refusal = error;
+      return false;
+    }
+  });
+  if (refusal) {
+    throw *refusal;
+  }
+  if (!accepted) {
+    throw ApiError(400, kBadCode);
+  }
+  return password;
 }
 
 nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   auto nickname = require_nickname(call.body);
   auto mobile = require_mobile(call.body);
-  auto password = require_new_password(call.body, auth.keys);
-  auto code = require_string(call.body, "sms_code");
   if (auth.accounts.user_by_mobile(mobile)) {
     throw ApiError(400, "该手机号已注册");
   }
-  if (!auth.sms_codes.consume(mobile, "register", code, call.now)) {
-    throw ApiError(400, kBadCode);
-  }
+  auto password = password_with_code(auth, call, mobile, "register");
   auto uid = auth.accounts.create_user(
       NewUser{mobile, nickname, auth.passwords.hash(password), false}, call.now);
   auto user = uid ? auth.accounts.user_by_id(*uid) : std::nullopt;
@@ -78,11 +105,7 @@ nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
 
 nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
-  auto password = require_new_password(call.body, auth.keys);
-  auto code = require_string(call.body, "sms_code");
-  if (!auth.sms_codes.consume(mobile, "forget_account", code, call.now)) {
-    throw ApiError(400, kBadCode);
-  }
+  auto password = password_with_code(auth, call, mobile, "forget_account");
   auto user = auth.accounts.user_by_mobile(mobile);
   if (!user) {
     throw ApiError(400, "该手机号未注册");
@@ -90,19 +113,23 @@ nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   // The new password revokes every token of the account, and the sockets opened with them.
   auth.accounts.set_password_hash(user->id, auth.passwords.hash(password), call.now);
   auth.hub.disconnect_user(user->id);
-  auth.login_throttle.record_success(mobile);
+  auth.login_throttle.record_success(mobile, call.address);
   return nlohmann::json::object();
 }
 
 }  // namespace
 
 void register_auth_api(Router& router, const AuthServices& services) {
-  router.add("/api/v1/auth/login", Access::Public,
-             [services](const ApiCall& call) { return login(services, call); });
-  router.add("/api/v1/auth/register", Access::Public,
-             [services](const ApiCall& call) { return register_account(services, call); });
-  router.add("/api/v1/auth/forget", Access::Public,
-             [services](const ApiCall& call) { return forget(services, call); });
+  router.add(
+      "/api/v1/auth/login", Access::Public,
+      [services](const ApiCall& call) { return login(services, call); }, Cost::PasswordHash);
+  router.add(
+      "/api/v1/auth/register", Access::Public,
+      [services](const ApiCall& call) { return register_account(services, call); },
+      Cost::PasswordHash);
+  router.add(
+      "/api/v1/auth/forget", Access::Public,
+      [services](const ApiCall& call) { return forget(services, call); }, Cost::PasswordHash);
 }
 
 }  // namespace quoril

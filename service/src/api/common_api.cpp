@@ -37,10 +37,14 @@ nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
     throw ApiError(400, "该手机号未注册");
   }
 
-  auto issued = services.sms_codes.issue(mobile, channel, call.now);
+  auto issued = services.sms_codes.issue(mobile, channel, call.address, call.now);
   if (auto* too_soon = std::get_if<SmsCodes::TooSoon>(&issued)) {
     throw ApiError(429,
                    "验证码发送过于频繁，请 " + std::to_string(too_soon->retry_after) + " 秒后再试");
+  }
+  if (auto* limit = std::get_if<SmsCodes::DailyLimit>(&issued)) {
+    throw ApiError(429, limit->per_address ? "今日获取验证码次数过多，请明天再试"
+                                           : "该手机号今日获取验证码次数已达上限，请明天再试");
   }
   const auto& code = std::get<std::string>(issued);
   if (services.mode == Mode::Development) {

@@ -1,6 +1,8 @@
 #include "api/fields.hpp"
 
 #include "api/api_error.hpp"
+#include "security/password.hpp"
+#include "utf8.hpp"
 
 namespace quoril {
 
@@ -35,33 +37,27 @@ std::string require_mobile(const nlohmann::json& body, const char* name) {
   return mobile;
 }
 
-std::string require_password(const nlohmann::json& body, const ServiceKeys& keys,
-                             const char* name) {
+std::string require_encrypted(const nlohmann::json& body, const char* name) {
   auto it = body.find(name);
   if (it == body.end() || it->is_null()) {
     throw ApiError(400, std::string("缺少参数：") + name);
   }
   // The client sends false when it could not encrypt (for example a password over 245 bytes).
-  std::optional<std::string> plain;
-  if (it->is_string()) {
-    plain = keys.decrypt(it->get_ref<const std::string&>());
+  if (!it->is_string()) {
+    throw ApiError(400, "密码无法加密，请刷新页面后重试");
   }
-  if (!plain) {
-    throw ApiError(400, "密码无法解密，请刷新页面后重试");
-  }
-  if (plain->empty()) {
-    throw ApiError(400, "密码不能为空");
-  }
-  return *plain;
+  return it->get<std::string>();
 }
 
-std::string require_new_password(const nlohmann::json& body, const ServiceKeys& keys,
-                                 const char* name) {
-  auto password = require_password(body, keys, name);
-  if (password.size() < 6) {
+std::string decrypt_new_password(const ServiceKeys& keys, const std::string& encrypted) {
+  auto password = keys.decrypt(encrypted);
+  if (!password) {
+    throw ApiError(400, "密码无法解密，请刷新页面后重试");
+  }
+  if (utf8_length(*password) < kMinPasswordLength) {
     throw ApiError(400, "密码至少需要 6 个字符");
   }
-  return password;
+  return *password;
 }
 
 }  // namespace quoril

@@ -4,8 +4,8 @@
 
 namespace quoril {
 
-void Router::add(std::string path, Access access, ApiHandler handler) {
-  if (!routes_.emplace(path, Route{access, std::move(handler)}).second) {
+void Router::add(std::string path, Access access, ApiHandler handler, Cost cost) {
+  if (!routes_.emplace(path, Route{access, std::move(handler), cost}).second) {
     throw std::logic_error("route registered twice: " + path);
   }
 }

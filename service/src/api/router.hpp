@@ -13,21 +13,27 @@ struct ApiCall {
   std::int64_t uid = 0;  // 0 on public routes
   std::int64_t now = 0;  // Unix seconds
   const nlohmann::json& body;
+  const std::string& address;  // the client's IP address, for per-client limits
 };
 
 using ApiHandler = std::function<nlohmann::json(const ApiCall&)>;
 
 enum class Access { Public, SignedIn };
 
+// PasswordHash routes run on the hashing threads (HashingQueue), everything else on the
+// request workers.
+enum class Cost { Light, PasswordHash };
+
 struct Route {
   Access access;
   ApiHandler handler;
+  Cost cost = Cost::Light;
 };
 
 // Path → handler. Each API area registers its own paths.
 class Router {
  public:
-  void add(std::string path, Access access, ApiHandler handler);
+  void add(std::string path, Access access, ApiHandler handler, Cost cost = Cost::Light);
   const Route* find(std::string_view path) const;
 
  private:

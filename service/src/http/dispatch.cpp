@@ -31,11 +31,11 @@ HttpResponse method_not_allowed(const char* allowed) {
 
 // Browsers on other origins, and the shell's own custom-scheme page, call the API directly.
 // Tokens travel in a header, never in cookies, so reflecting the origin grants nothing extra.
-void add_cors(const HttpRequest& request, HttpResponse& reply) {
-  if (request.origin.empty()) {
+void add_cors(const std::string& origin, HttpResponse& reply) {
+  if (origin.empty()) {
     return;
   }
-  reply.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
+  reply.headers.emplace_back("Access-Control-Allow-Origin", origin);
   reply.headers.emplace_back("Vary", "Origin");
   reply.headers.emplace_back("Access-Control-Expose-Headers",
                              "Refresh-Access-Token, Refresh-Access-Expires-At");
@@ -63,55 +63,84 @@ HttpResponse json_error(int status, int code, const std::string& message) {
   return reply;
 }
 
-HttpResponse HttpDispatcher::handle(const HttpRequest& request) {
-  HttpResponse reply;
-  if (request.method == "OPTIONS") {
-    reply = preflight(request);
-  } else if (starts_with(request.path, "/api/")) {
-    reply = request.method == "POST" ? api(request) : method_not_allowed("POST, OPTIONS");
-  } else if (request.method != "GET") {
-    reply = method_not_allowed("GET, OPTIONS");
-  } else if (request.path == "/settings.js") {
-    reply = settings_js();
-  } else if (starts_with(request.path, "/downloads/")) {
-    reply = downloads(request);
+void HttpDispatcher::handle(const HttpRequest& request, Reply reply) {
+  Reply with_cors = [origin = request.origin, reply = std::move(reply)](HttpResponse response) {
+    add_cors(origin, response);
+    reply(std::move(response));
+  };
+  if (request.method == "POST" && starts_with(request.path, "/api/")) {
+    api(request, std::move(with_cors));
   } else {
-    reply = interface_file(request);
+    with_cors(other(request));
   }
-  add_cors(request, reply);
-  return reply;
 }
 
-HttpResponse HttpDispatcher::api(const HttpRequest& request) {
+HttpResponse HttpDispatcher::other(const HttpRequest& request) {
+  if (request.method == "OPTIONS") {
+    return preflight(request);
+  }
+  if (starts_with(request.path, "/api/")) {
+    return method_not_allowed("POST, OPTIONS");
+  }
+  if (request.method != "GET") {
+    return method_not_allowed("GET, OPTIONS");
+  }
+  if (request.path == "/settings.js") {
+    return settings_js();
+  }
+  if (starts_with(request.path, "/downloads/")) {
+    return downloads(request);
+  }
+  return interface_file(request);
+}
+
+void HttpDispatcher::api(const HttpRequest& request, Reply reply) {
   const Route* route = app_.router.find(request.path);
   if (!route) {
-    return json_error(404, 404, "接口不存在");
+    return reply(json_error(404, 404, "接口不存在"));
   }
 
-  auto now = App::now_seconds();
   std::optional<TokenClaims> claims;
   if (route->access == Access::SignedIn) {
     if (starts_with(request.authorization, kBearer)) {
       claims = app_.auth.authenticate(
-          std::string_view(request.authorization).substr(kBearer.size()), now);
+          std::string_view(request.authorization).substr(kBearer.size()), App::now_seconds());
     }
     if (!claims) {
-      return json_error(401, 401, "登录已过期，请重新登录");
+      return reply(json_error(401, 401, "登录已过期，请重新登录"));
     }
   }
 
   auto body = request.body.empty() ? nlohmann::json::object()
                                    : nlohmann::json::parse(request.body, nullptr, false);
   if (body.is_discarded()) {
-    return json_error(400, 400, "请求体不是有效的 JSON");
+    return reply(json_error(400, 400, "请求体不是有效的 JSON"));
   }
   if (!body.is_object()) {
-    return json_error(400, 400, "请求体必须是 JSON 对象");
+    return reply(json_error(400, 400, "请求体必须是 JSON 对象"));
   }
 
+  auto run = [this, route, request, claims, body = std::move(body), reply] {
+    reply(call_route(*route, request, claims, body));
+  };
+  if (route->cost == Cost::PasswordHash) {
+    if (!app_.hashing.try_post(std::move(run))) {
+      reply(json_error(503, 503, "当前登录请求过多，服务器繁忙，请稍后再试"));
+    }
+    return;
+  }
+  run();
+}
+
+HttpResponse HttpDispatcher::call_route(const Route& route, const HttpRequest& request,
+                                        const std::optional<TokenClaims>& claims,
+                                        const nlohmann::json& body) {
+  // Read the clock only now: a request may have waited in the hashing queue.
+  auto now = App::now_seconds();
   HttpResponse reply;
   try {
-    reply.body = route->handler(ApiCall{claims ? claims->uid : 0, now, body}).dump();
+    reply.body =
+        route.handler(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address}).dump();
   } catch (const ApiError& error) {
     return json_error(error.status, error.code, error.what());
   } catch (const std::exception& error) {

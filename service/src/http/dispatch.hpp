@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "api/router.hpp"
 #include "http/types.hpp"
+#include "security/tokens.hpp"
 
 namespace quoril {
 
@@ -12,10 +19,17 @@ class HttpDispatcher {
  public:
   explicit HttpDispatcher(App& app) : app_(app) {}
 
-  HttpResponse handle(const HttpRequest& request);
+  using Reply = std::function<void(HttpResponse)>;
+
+  // Calls `reply` exactly once, on this thread or, for requests that hash a password, later on
+  // a hashing thread.
+  void handle(const HttpRequest& request, Reply reply);
 
  private:
-  HttpResponse api(const HttpRequest& request);
+  void api(const HttpRequest& request, Reply reply);
+  HttpResponse call_route(const Route& route, const HttpRequest& request,
+                          const std::optional<TokenClaims>& claims, const nlohmann::json& body);
+  HttpResponse other(const HttpRequest& request);
   HttpResponse settings_js();
   HttpResponse downloads(const HttpRequest& request);
   HttpResponse interface_file(const HttpRequest& request);

@@ -20,6 +20,7 @@ struct HttpRequest {
   std::string authorization;
   std::string origin;
   std::string access_control_request_headers;
+  std::string remote_address;  // the peer's IP address
 };
 
 struct HttpResponse {

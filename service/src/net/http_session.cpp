@@ -125,6 +125,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     const auto& header = header_->get();
     request_ = to_plain(header);
+    beast::error_code peer_error;
+    request_.remote_address = stream_.socket().remote_endpoint(peer_error).address().to_string();
     version_ = header.version();
     keep_alive_ = header.keep_alive();
     if (beast::websocket::is_upgrade(header)) {
@@ -225,11 +227,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       upload_.reset();
     }
     // Handlers hash passwords and wait on the database; the I/O threads stay free for sockets.
-    net::post(workers_, [self = shared_from_this(), request = std::move(request_),
-                         upload = std::move(upload)] {
-      auto reply = self->app_.http.handle(request);
-      net::post(self->stream_.get_executor(),
-                [self, reply = std::move(reply)] { self->send(reply, self->keep_alive_); });
+    // The upload's temporary file lives until the reply is ready, which may come from another
+    // thread when the handler waits on the password-hashing queue.
+    auto held = std::make_shared<std::optional<TempFile>>(std::move(upload));
+    net::post(workers_, [self = shared_from_this(), request = std::move(request_), held] {
+      self->app_.http.handle(request, [self, held](HttpResponse reply) {
+        net::post(self->stream_.get_executor(),
+                  [self, reply = std::move(reply)] { self->send(reply, self->keep_alive_); });
+      });
     });
   }
 

@@ -7,6 +7,9 @@
 
 namespace quoril {
 
+// The shortest password a user may choose, in characters (not bytes).
+inline constexpr std::size_t kMinPasswordLength = 6;
+
 // Slow salted password hashes (Argon2id through crypto_pwhash_str).
 class PasswordHasher {
  public:

@@ -7,10 +7,13 @@ namespace {
 
 constexpr std::int64_t kT0 = 1'700'000'000;
 const std::string kMobile = "13900000001";
+const std::string kAddress = "192.0.2.1";
 
-std::string issued_code(SmsCodes& codes, const std::string& channel, std::int64_t now) {
-  auto result = codes.issue(kMobile, channel, now);
-  EXPECT_TRUE(std::holds_alternative<std::string>(result));
+std::string issued_code(SmsCodes& codes, const std::string& channel, std::int64_t now,
+                        const std::string& mobile = kMobile,
+                        const std::string& address = kAddress) {
+  auto result = codes.issue(mobile, channel, address, now);
+  EXPECT_TRUE(std::holds_alternative<std::string>(result)) << mobile << " at " << now - kT0;
   return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : "";
 }
 
@@ -28,10 +31,10 @@ TEST(SmsCodes, OnePerMinuteAndValidForFiveMinutes) {
   int counter = 0;
   SmsCodes codes([&] { return "00000" + std::to_string(++counter); });
   auto first = issued_code(codes, "register", kT0);
-  auto refused = codes.issue(kMobile, "register", kT0 + 59);
+  auto refused = codes.issue(kMobile, "register", kAddress, kT0 + 59);
   ASSERT_TRUE(std::holds_alternative<SmsCodes::TooSoon>(refused));
   EXPECT_EQ(std::get<SmsCodes::TooSoon>(refused).retry_after, 1);
-  EXPECT_TRUE(std::holds_alternative<std::string>(codes.issue(kMobile, "forget_account", kT0 + 1)));
+  issued_code(codes, "forget_account", kT0 + 1);
 
   auto second = issued_code(codes, "register", kT0 + 60);
   EXPECT_FALSE(codes.consume(kMobile, "register", first, kT0 + 61))
@@ -42,13 +45,54 @@ TEST(SmsCodes, OnePerMinuteAndValidForFiveMinutes) {
   EXPECT_TRUE(codes.consume(kMobile, "register", third, kT0 + 1000 + 299));
 }
 
-TEST(SmsCodes, TooManyWrongGuessesKillTheCode) {
+TEST(SmsCodes, WrongGuessesKillTheCodeAndNewCodesDoNotBuyMore) {
   SmsCodes codes([] { return std::string("123456"); });
   issued_code(codes, "register", kT0);
   for (int i = 0; i < SmsCodes::kMaxWrongGuesses; ++i) {
     EXPECT_FALSE(codes.consume(kMobile, "register", "000000", kT0 + 1));
   }
-  EXPECT_FALSE(codes.consume(kMobile, "register", "123456", kT0 + 2));
+  EXPECT_FALSE(codes.consume(kMobile, "register", "123456", kT0 + 2)) << "the code is dead";
+
+  issued_code(codes, "register", kT0 + 60);
+  for (int i = 0; i < SmsCodes::kWrongGuessesPerDay - SmsCodes::kMaxWrongGuesses; ++i) {
+    EXPECT_FALSE(codes.consume(kMobile, "register", "000000", kT0 + 61));
+  }
+  issued_code(codes, "register", kT0 + 120);
+  EXPECT_FALSE(codes.consume(kMobile, "register", "123456", kT0 + 121))
+      << "the day's guesses are used up, whatever the code";
+
+  issued_code(codes, "register", kT0 + SmsCodes::kDaySeconds);
+  EXPECT_TRUE(codes.consume(kMobile, "register", "123456", kT0 + SmsCodes::kDaySeconds + 1));
+}
+
+TEST(SmsCodes, DailyLimitsPerNumberAndPerAddress) {
+  SmsCodes codes;
+  std::int64_t now = kT0;
+  for (int i = 0; i < SmsCodes::kCodesPerNumberPerDay; ++i, now += 60) {
+    issued_code(codes, "register", now, kMobile, "198.51.100." + std::to_string(i));
+  }
+  auto refused = codes.issue(kMobile, "register", "203.0.113.9", now);
+  ASSERT_TRUE(std::holds_alternative<SmsCodes::DailyLimit>(refused));
+  EXPECT_FALSE(std::get<SmsCodes::DailyLimit>(refused).per_address);
+  issued_code(codes, "register", kT0 + SmsCodes::kDaySeconds, kMobile, "203.0.113.9");
+
+  for (int i = 0; i < SmsCodes::kCodesPerAddressPerDay; ++i) {
+    issued_code(codes, "register", kT0, "1370000" + std::to_string(1000 + i), "192.0.2.200");
+  }
+  refused = codes.issue("13799999999", "register", "192.0.2.200", kT0);
+  ASSERT_TRUE(std::holds_alternative<SmsCodes::DailyLimit>(refused));
+  EXPECT_TRUE(std::get<SmsCodes::DailyLimit>(refused).per_address);
+}
+
+TEST(SmsCodes, ExpiredEntriesAreForgotten) {
+  SmsCodes codes;
+  for (int i = 0; i < 100; ++i) {
+    issued_code(codes, "register", kT0 + i, "1370000" + std::to_string(1000 + i),
+                "192.0.2." + std::to_string(i));
+  }
+  EXPECT_EQ(codes.size(), 300u);
+  issued_code(codes, "register", kT0 + SmsCodes::kDaySeconds + 100);
+  EXPECT_EQ(codes.size(), 3u) << "only the newest code, its number and its address remain";
 }
 
 }  // namespace
