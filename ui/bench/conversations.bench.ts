@@ -112,6 +112,8 @@ async function measurePaging(page: Page, pages: number) {
   await page.locator('.talk-item').first().click()
   const rows = page.locator('.message-row')
   await rows.nth(PAGE_SIZE - 1).waitFor()
+  // An opened conversation holds its end in view for 400 ms while its rows settle.
+  await page.waitForTimeout(600)
   await takeLongTasks(page)
   const started = Date.now()
   for (let n = 2; n <= pages + 1; n++) {

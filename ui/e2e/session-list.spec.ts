@@ -45,8 +45,11 @@ test('a long history pages back to its first message', async ({ browser }) => {
   for (let pages = 0; pages < 20; pages++) {
     if ((await line.textContent())?.includes('没有更多消息')) break
     const before = await page.locator('.message-row').count()
-    await page.locator('.message-list__scroller').evaluate((element) => (element.scrollTop = 0))
-    await expect(page.locator('.message-row')).not.toHaveCount(before)
+    // Right after opening, the list holds its end in view for a moment: scroll up until it pages.
+    await expect(async () => {
+      await page.locator('.message-list__scroller').evaluate((element) => (element.scrollTop = 0))
+      await expect(page.locator('.message-row')).not.toHaveCount(before, { timeout: 1000 })
+    }).toPass()
   }
   await expect(line).toHaveText('― 没有更多消息 ―')
   // the group's creation, 320 messages since, and the two that arrived after
