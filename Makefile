@@ -1,5 +1,5 @@
 # Entry points; the work lives in scripts/.
-.PHONY: setup build run dev test bench fmt lint clean
+.PHONY: setup build run dev test bench fuzz fmt lint clean
 
 setup:
 	scripts/setup
@@ -18,6 +18,9 @@ test:
 
 bench:
 	scripts/bench
+
+fuzz: setup
+	scripts/fuzz
 
 fmt:
 	scripts/fmt

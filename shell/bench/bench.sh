@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and memory baseline: the shell against Chromium in --app mode showing the same
-# built interface, in one run. Prints time to first paint, summed PSS after 10 s idle and
-# the shell executable's size, with the ratios. The shell runs twice: as shipped, and with
-# WebKit's GPU compositing off to match Chromium's --disable-gpu. A baseline, not a test.
+# built interface with the same settings.js. Prints the median time to first paint and summed
+# PSS after 10 s idle over BENCH_RUNS rounds (default 3; the targets take turns so that load
+# from elsewhere on the machine hits them alike), the ratios, and the executable's size. The
+# shell runs as shipped and with GPU compositing forced on, which its rendering policy avoids
+# when only software GL is available (as under Xvfb). A baseline, not a test.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -17,27 +19,36 @@ if [[ -z "$SHELL_BIN" ]]; then
 fi
 DIST="${QUORIL_UI_DIST:-$ROOT/ui/dist}"
 IDLE_SECONDS="${BENCH_IDLE_SECONDS:-10}"
+RUNS="${BENCH_RUNS:-3}"
 [[ -x "$SHELL_BIN" ]] || { echo "bench: build the shell first (cmake --build --preset release)" >&2; exit 1; }
 [[ -f "$DIST/index.html" ]] || { echo "bench: build the interface first (cd ui && npm run build)" >&2; exit 1; }
 
 # Each measurement gets its own 800x600 X server so the window is the whole screen.
 if [[ "${1:-}" != "--measure" ]]; then
   results=""
-  for target in shell shell-nogpu chromium; do
-    results+="$(xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- \
-      env QUORIL_SHELL_BIN="$SHELL_BIN" QUORIL_UI_DIST="$DIST" "$0" --measure "$target" 2>/dev/null)"$'\n'
+  for _ in $(seq "$RUNS"); do
+    for target in shell shell-composited chromium; do
+      results+="$(xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- \
+        env QUORIL_SHELL_BIN="$SHELL_BIN" QUORIL_UI_DIST="$DIST" "$0" --measure "$target" 2>/dev/null)"$'\n'
+    done
   done
-  python3 - "$results" "$(stat -c %s "$SHELL_BIN")" "$SHELL_BIN" <<'PY'
-import sys
-rows = {f[0]: (int(f[1]), int(f[2])) for f in (l.split() for l in sys.argv[1].splitlines()) if len(f) == 3}
-if set(rows) != {"shell", "shell-nogpu", "chromium"}:
+  python3 - "$results" "$(stat -c %s "$SHELL_BIN")" "$SHELL_BIN" "$RUNS" <<'PY'
+import statistics, sys
+names = ("shell", "shell-composited", "chromium")
+runs = {n: [] for n in names}
+for f in (l.split() for l in sys.argv[1].splitlines()):
+    if len(f) == 3 and f[0] in runs:
+        runs[f[0]].append((int(f[1]), int(f[2])))
+if any(len(r) != int(sys.argv[4]) for r in runs.values()):
     sys.exit("bench: a measurement failed: %r" % sys.argv[1])
+rows = {n: (statistics.median(m for m, _ in r), statistics.median(k for _, k in r)) for n, r in runs.items()}
 c_ms, c_kb = rows["chromium"]
-print("%-13s%14s%18s%16s" % ("", "first paint", "PSS after idle", "ratio (÷chr.)"))
-for name in ("shell", "shell-nogpu", "chromium"):
+print("median of %s rounds" % sys.argv[4])
+print("%-18s%14s%18s%16s" % ("", "first paint", "PSS after idle", "ratio (÷chr.)"))
+for name in names:
     ms, kb = rows[name]
-    print("%-13s%11d ms%15.1f MB%9.2f /%5.2f" % (name, ms, kb / 1024, ms / c_ms, kb / c_kb))
-print("shell-nogpu: WEBKIT_DISABLE_COMPOSITING_MODE=1, the match of chromium --disable-gpu")
+    print("%-18s%11d ms%15.1f MB%9.2f /%5.2f" % (name, ms, kb / 1024, ms / c_ms, kb / c_kb))
+print("shell-composited: WEBKIT_FORCE_COMPOSITING_MODE=1 (GPU compositing on software GL)")
 print("shell executable: %.1f MB (%s)" % (int(sys.argv[2]) / 1048576, sys.argv[3]))
 PY
   exit 0
@@ -52,6 +63,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Both read the same deployment settings, so neither shows the missing-settings notice.
+cat > "$work/settings.js" <<'JS'
+window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9', rsaPublicKey: 'bench' };
+JS
 
 # Waits for the interface's first content and prints the milliseconds since $1 (epoch ms).
 # Any contrast below the top 60 px (where Chromium draws its own frame) counts, even only the
@@ -125,20 +141,23 @@ PY
 
 start="$(now_ms)"
 if [[ "$target" == shell* ]]; then
-  # WebKit composites through GL by default; without a GPU (like Chromium's --disable-gpu
-  # below) it is told to paint in software.
-  [[ "$target" == "shell-nogpu" ]] && export WEBKIT_DISABLE_COMPOSITING_MODE=1
-  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
+  [[ "$target" == "shell-composited" ]] && export WEBKIT_FORCE_COMPOSITING_MODE=1
+  QUORIL_SETTINGS_JS="$work/settings.js" \
+    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
     "$QUORIL_SHELL_BIN" &
   pids+=($!)
 else
   port=$((20000 + $$ % 5000))
   # Static server with the history-mode fallback the interface's router needs.
-  python3 - "$QUORIL_UI_DIST" "$port" <<'PY' &
+  python3 - "$QUORIL_UI_DIST" "$port" "$work/settings.js" <<'PY' &
 import functools, http.server, os, sys
-root, port = sys.argv[1], int(sys.argv[2])
+root, port, settings = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 class SPA(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *a): pass
+    def translate_path(self, path):
+        if path.split('?')[0] == '/settings.js':
+            return settings
+        return super().translate_path(path)
     def send_head(self):
         path = self.translate_path(self.path)
         if not os.path.exists(path) and '.' not in os.path.basename(self.path.split('?')[0]):

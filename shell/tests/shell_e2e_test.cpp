@@ -29,6 +29,9 @@ constexpr const char* kInvoke = R"js(
   window.__QUORIL__.invoke(cmd, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));
 )js";
 
+constexpr const char* kServiceSettings =
+    "window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9', rsaPublicKey: 'PEM' };\n";
+
 bool eventually(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -56,8 +59,7 @@ class ShellE2E : public ::testing::Test {
     setenv("XDG_CACHE_HOME", (kWork / "cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (kWork / "config").c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to start in the test session
-    std::ofstream(kWork / "settings.js")
-        << "window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9' };\n";
+    std::ofstream(kWork / "settings.js") << kServiceSettings;
     setenv("QUORIL_SETTINGS_JS", (kWork / "settings.js").c_str(), 1);
     setenv("QUORIL_E2E_STATUS", (kWork / "status").c_str(), 1);
     setenv("QUORIL_E2E_BIN", QUORIL_SHELL_BIN, 1);
@@ -84,7 +86,8 @@ TEST_F(ShellE2E, RendersTheEmbeddedInterfaceWithTheBridge) {
         ->execute(
             "return document.readyState === 'complete' && "
             "document.querySelector('#app') !== null && "
-            "document.querySelector('#app').children.length > 0;")
+            "document.querySelector('#app').children.length > 0 && "
+            "document.querySelector('#app > .app-loading') === null;")
         .get<bool>();
   })) << "interface never mounted";
   const Json page = driver_->execute(
@@ -105,11 +108,12 @@ TEST_F(ShellE2E, RendersTheEmbeddedInterfaceWithTheBridge) {
   )js");
   EXPECT_EQ(fetched, Json({{"route", 200}, {"html", true}, {"missing", 404}}));
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the first frame settle
-  const std::string png = driver_->screenshot_png();
+  // The view fades in after mounting; a plain background compresses to a few bytes.
+  std::string png;
+  EXPECT_TRUE(eventually([&] { return (png = driver_->screenshot_png()).size() > 4000u; }))
+      << "screenshot looks blank";
   std::ofstream(kWork / "main-window.png", std::ios::binary) << png;
   EXPECT_EQ(png.substr(1, 3), "PNG");
-  EXPECT_GT(png.size(), 4000u) << "screenshot looks blank";
 }
 
 TEST_F(ShellE2E, GrantedCommandsAnswer) {
@@ -118,6 +122,23 @@ TEST_F(ShellE2E, GrantedCommandsAnswer) {
   ASSERT_TRUE(greeting.contains("ok")) << greeting.dump();
   EXPECT_NE(greeting["ok"].get<std::string>().find("Ada"), std::string::npos);
   EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
+  // Until the interface draws its own title bar, the system frame moves, minimises and closes.
+  EXPECT_EQ(invoke("plugin:window|is_decorated"), Json({{"ok", true}}));
+}
+
+TEST_F(ShellE2E, WrongTypedArgumentsAreRefusedAndTheShellLives) {
+  const std::pair<const char*, Json> cases[] = {
+      {"plugin:window|close", {{"force", "yes"}}},
+      {"plugin:menu|new", {{"items", {{{"id", "a"}, {"text", "A"}, {"enabled", "no"}}}}}},
+      {"plugin:menu|new", {{"items", "a"}}},
+      {"plugin:tray|new", {{"id", 7}}},
+      {"plugin:resources|close", {{"rid", "1"}}},
+  };
+  for (const auto& [cmd, args] : cases) {
+    const Json r = invoke(cmd, args);
+    EXPECT_TRUE(r.contains("err") && !r.contains("ok")) << cmd << " -> " << r.dump();
+  }
+  EXPECT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", true}}));
 }
 
 TEST_F(ShellE2E, RefusesWhatIsNotGranted) {
@@ -190,6 +211,34 @@ TEST_F(ShellE2E, PageCanCancelTheCloseRequest) {
   )js");
   EXPECT_EQ(r, 1);
   EXPECT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", true}}));
+}
+
+TEST_F(ShellE2E, SaysWhenTheServiceSettingsAreMissing) {
+  const auto notice = [] {
+    return driver_->execute(R"js(
+      const n = document.getElementById('quoril-settings-notice');
+      return { ready: document.readyState === 'complete', text: n ? n.textContent : null };
+    )js");
+  };
+  const auto reload_with = [](const std::string& settings) {
+    std::ofstream(kWork / "settings.js") << settings;
+    driver_->execute("location.reload(); return true;");
+  };
+  EXPECT_EQ(notice(), Json({{"ready", true}, {"text", nullptr}}));
+
+  // A settings file with an address but no key, as an old or hand-made one might be.
+  reload_with("window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9' };\n");
+  Json text;
+  EXPECT_TRUE(eventually([&] {
+    const Json n = notice();
+    text = n["text"];
+    return n["ready"].get<bool>() && text.is_string();
+  }));
+  EXPECT_NE(text.get<std::string>().find("未配置服务地址"), std::string::npos) << text;
+  EXPECT_NE(text.get<std::string>().find("config/QuorilIM/settings.js"), std::string::npos) << text;
+
+  reload_with(kServiceSettings);
+  EXPECT_TRUE(eventually([&] { return notice() == Json({{"ready", true}, {"text", nullptr}}); }));
 }
 
 TEST_F(ShellE2E, SecondLaunchShowsTheHiddenWindow) {

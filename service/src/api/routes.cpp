@@ -3,6 +3,10 @@
 #include "api/apply_api.hpp"
 #include "api/auth_api.hpp"
 #include "api/common_api.hpp"
+#include "api/contact_api.hpp"
+#include "api/group_api.hpp"
+#include "api/message_api.hpp"
+#include "api/talk_api.hpp"
 #include "api/user_api.hpp"
 #include "app.hpp"
 
@@ -15,6 +19,12 @@ void register_api_routes(Router& router, App& app) {
                       CommonServices{app.store.accounts, app.sms_codes, app.config.mode, app.log});
   register_user_api(router, UserServices{app.store.accounts});
   register_apply_api(router, ApplyServices{app.store.contacts, app.store.groups});
+  register_talk_api(router, TalkServices{app.store.sessions, app.store.accounts, app.store.contacts,
+                                         app.store.groups});
+  register_message_api(
+      router, MessageServices{app.store.messages, app.store.accounts, app.store.groups, app.hub});
+  register_contact_api(router, ContactServices{app.store.contacts, app.store.accounts, app.hub});
+  register_group_api(router, GroupServices{app.store.groups, app.hub});
 }
 
 }  // namespace quoril

@@ -7,6 +7,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/error.hpp>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -92,6 +93,9 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>(app)) {
+  // Upload bodies left behind by a previous run that stopped mid-request.
+  std::error_code stale;
+  std::filesystem::remove_all(app.config.data_dir / "tmp", stale);
   auto& acceptor = impl_->acceptor;
   try {
     tcp::resolver resolver(impl_->ioc);

@@ -13,6 +13,7 @@
 
 #include "app.hpp"
 #include "http/body_limits.hpp"
+#include "http/request_target.hpp"
 #include "net/ws_session.hpp"
 #include "security/random.hpp"
 
@@ -26,19 +27,6 @@ using tcp = net::ip::tcp;
 
 constexpr std::uint32_t kMaxHeaderBytes = 16 * 1024;
 constexpr std::string_view kSocketPath = "/wss/default.io";
-
-std::string query_value(std::string_view query, std::string_view key) {
-  while (!query.empty()) {
-    auto amp = query.find('&');
-    auto pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-    auto eq = pair.find('=');
-    if (pair.substr(0, eq) == key) {
-      return eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1));
-    }
-  }
-  return {};
-}
 
 // Tokens are base64url, so they never need percent-decoding; anything else fails verification.
 std::optional<SocketOwner> socket_owner(App& app, std::string_view query) {
@@ -57,12 +45,9 @@ template <typename Fields>
 HttpRequest to_plain(const http::request_header<Fields>& req) {
   HttpRequest plain;
   plain.method = std::string(req.method_string());
-  std::string_view target(req.target().data(), req.target().size());
-  auto question = target.find('?');
-  plain.path = std::string(target.substr(0, question));
-  if (question != std::string_view::npos) {
-    plain.query = std::string(target.substr(question + 1));
-  }
+  auto [path, query] = split_target(std::string_view(req.target().data(), req.target().size()));
+  plain.path = std::move(path);
+  plain.query = std::move(query);
   plain.authorization = std::string(req[http::field::authorization]);
   plain.origin = std::string(req[http::field::origin]);
   plain.access_control_request_headers =
@@ -204,7 +189,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (request_.path != kSocketPath) {
       return reply_and_close(json_error(404, 404, "接口不存在"));
     }
-    auto owner = socket_owner(app_, request_.query);
+    // Checking a token may ask the database; the I/O threads do not wait for it.
+    net::post(workers_, [self = shared_from_this(), query = request_.query] {
+      auto owner = socket_owner(self->app_, query);
+      net::post(self->stream_.get_executor(), [self, owner] { self->open_socket(owner); });
+    });
+  }
+
+  void open_socket(std::optional<SocketOwner> owner) {
     if (!owner) {
       return reply_and_close(json_error(401, 401, "登录已过期，请重新登录"));
     }

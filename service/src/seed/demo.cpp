@@ -5,6 +5,7 @@
 
 #include "app.hpp"
 #include "security/random.hpp"
+#include "seed/conversations.hpp"
 
 namespace quoril {
 namespace {
@@ -23,6 +24,9 @@ constexpr std::array<DemoUser, 5> kDemoUsers{{
 }};
 
 constexpr const char* kSeededKey = "demo_seeded";
+// Separate from the accounts' mark, so installations seeded before conversations existed get
+// them once too.
+constexpr const char* kConversationsSeededKey = "demo_conversations_seeded";
 
 std::string generated_password() {
   static constexpr std::string_view kAlphabet =
@@ -70,6 +74,20 @@ void seed_demo(App& app) {
         }
       }
       app.store.meta.set(kSeededKey, std::to_string(now));
+    }
+  }
+
+  if (!app.store.meta.get(kConversationsSeededKey)) {
+    std::array<std::int64_t, kDemoUsers.size()> ids{};
+    bool complete = true;
+    for (std::size_t i = 0; i < kDemoUsers.size(); ++i) {
+      auto user = app.store.accounts.user_by_mobile(std::string(kDemoUsers[i].mobile));
+      complete = complete && user.has_value();
+      ids[i] = user ? user->id : 0;
+    }
+    if (complete) {
+      seed_demo_conversations(app.store, ids, now);
+      app.store.meta.set(kConversationsSeededKey, std::to_string(now));
     }
   }
 

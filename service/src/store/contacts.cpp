@@ -32,6 +32,51 @@ bool ContactStore::share_conversation(std::int64_t a, std::int64_t b) {
   return stmt.step();
 }
 
+std::optional<Contact> ContactStore::contact(std::int64_t user_id, std::int64_t friend_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT remark, group_id FROM contacts WHERE user_id = ? AND friend_id = ?");
+  stmt.bind(1, user_id).bind(2, friend_id);
+  if (!stmt.step()) {
+    return std::nullopt;
+  }
+  return Contact{stmt.text(0), stmt.int64(1)};
+}
+
+bool ContactStore::set_remark(std::int64_t user_id, std::int64_t friend_id,
+                              const std::string& remark) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "UPDATE contacts SET remark = ? WHERE user_id = ? AND friend_id = ? RETURNING 1");
+  stmt.bind(1, remark).bind(2, user_id).bind(3, friend_id);
+  bool found = stmt.step();
+  stmt.run();
+  return found;
+}
+
+bool ContactStore::remove_friendship(std::int64_t user_id, std::int64_t friend_id) {
+  std::lock_guard lock(shared_.mutex);
+  Transaction tx(shared_.db);
+  auto removed = shared_.db.prepare(
+      "DELETE FROM contacts WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND "
+      "friend_id = ?) RETURNING 1");
+  removed.bind(1, user_id).bind(2, friend_id).bind(3, friend_id).bind(4, user_id);
+  bool found = removed.step();
+  removed.run();
+  if (!found) {
+    return false;
+  }
+  shared_.db
+      .prepare(
+          "UPDATE talk_sessions SET is_delete = 1, is_top = 2, unread_num = 0 "
+          "WHERE user_id = ? AND talk_mode = 1 AND to_from_id = ?")
+      .bind(1, user_id)
+      .bind(2, friend_id)
+      .run();
+  tx.commit();
+  return true;
+}
+
 int ContactStore::unread_applies(std::int64_t user_id) {
   std::lock_guard lock(shared_.mutex);
   auto stmt = shared_.db.prepare(

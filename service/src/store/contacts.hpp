@@ -1,10 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "store/shared_db.hpp"
 
 namespace quoril {
+
+// One entry of a user's contact book.
+struct Contact {
+  std::string remark;
+  std::int64_t group_id = 0;
+};
 
 // Contacts: friendships and friend applications.
 class ContactStore {
@@ -14,6 +22,13 @@ class ContactStore {
   void add_friendship(std::int64_t a, std::int64_t b, std::int64_t now);
   // Friends, or members of one group: the pairs allowed to see each other's typing.
   bool share_conversation(std::int64_t a, std::int64_t b);
+  // `friend_id` as filed in the book of `user_id`, when they are friends.
+  std::optional<Contact> contact(std::int64_t user_id, std::int64_t friend_id);
+  // False when they are not friends.
+  bool set_remark(std::int64_t user_id, std::int64_t friend_id, const std::string& remark);
+  // Ends the friendship for both, and removes the private session from the user's list.
+  // False when they were not friends.
+  bool remove_friendship(std::int64_t user_id, std::int64_t friend_id);
   // Applications addressed to the user that they have not looked at yet.
   int unread_applies(std::int64_t user_id);
 

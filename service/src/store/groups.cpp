@@ -1,6 +1,157 @@
 #include "store/groups.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "talk/message_kinds.hpp"
+
 namespace quoril {
+namespace {
+
+std::optional<int> role_of(Database& db, std::int64_t group_id, std::int64_t user_id) {
+  auto stmt = db.prepare("SELECT leader FROM group_members WHERE group_id = ? AND user_id = ?");
+  stmt.bind(1, group_id).bind(2, user_id);
+  if (!stmt.step()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(stmt.int64(0));
+}
+
+void add_member(Database& db, std::int64_t group_id, std::int64_t user_id, GroupRole role,
+                std::int64_t now) {
+  db.prepare(
+        "INSERT INTO group_members (group_id, user_id, leader, created_at) VALUES (?, ?, ?, ?)")
+      .bind(1, group_id)
+      .bind(2, user_id)
+      .bind(3, std::int64_t{role})
+      .bind(4, now)
+      .run();
+}
+
+}  // namespace
+
+std::int64_t GroupStore::create(const NewGroup& group, std::int64_t now) {
+  std::lock_guard lock(shared_.mutex);
+  Transaction tx(shared_.db);
+  std::int64_t id = 0;
+  {
+    auto insert = shared_.db.prepare(
+        "INSERT INTO chat_groups (name, profile, creator_id, created_at) VALUES (?, ?, ?, ?) "
+        "RETURNING id");
+    insert.bind(1, group.name).bind(2, group.profile).bind(3, group.owner_id).bind(4, now);
+    insert.step();
+    id = insert.int64(0);
+  }
+  add_member(shared_.db, id, group.owner_id, kOwner, now);
+  for (auto [user_id, role] : group.others) {
+    add_member(shared_.db, id, user_id, role, now);
+  }
+  tx.commit();
+  return id;
+}
+
+GroupAccess GroupStore::access(std::int64_t group_id, std::int64_t user_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT (SELECT COUNT(*) FROM group_members m WHERE m.group_id = g.id AND m.user_id = ?) "
+      "FROM chat_groups g WHERE g.id = ?");
+  stmt.bind(1, user_id).bind(2, group_id);
+  if (!stmt.step()) {
+    return GroupAccess::NoSuchGroup;
+  }
+  return stmt.int64(0) > 0 ? GroupAccess::Member : GroupAccess::NotMember;
+}
+
+std::optional<GroupDetail> GroupStore::detail(std::int64_t group_id, std::int64_t user_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT g.name, g.avatar, g.profile, m.visit_card, COALESCE(n.content, ''), "
+      "COALESCE(n.updated_at, 0), COALESCE(editor.nickname, ''), g.is_mute, g.is_overt, m.leader "
+      "FROM chat_groups g JOIN group_members m ON m.group_id = g.id AND m.user_id = ? "
+      "LEFT JOIN group_notices n ON n.group_id = g.id "
+      "LEFT JOIN users editor ON editor.id = n.modify_user_id WHERE g.id = ?");
+  stmt.bind(1, user_id).bind(2, group_id);
+  if (!stmt.step()) {
+    return std::nullopt;
+  }
+  return GroupDetail{stmt.text(0),
+                     stmt.text(1),
+                     stmt.text(2),
+                     stmt.text(3),
+                     stmt.text(4),
+                     stmt.int64(5),
+                     stmt.text(6),
+                     static_cast<int>(stmt.int64(7)),
+                     static_cast<int>(stmt.int64(8)),
+                     static_cast<int>(stmt.int64(9))};
+}
+
+std::vector<GroupMember> GroupStore::members(std::int64_t group_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT u.id, u.nickname, u.avatar, u.gender, u.motto, m.visit_card, m.leader, m.is_mute "
+      "FROM group_members m JOIN users u ON u.id = m.user_id WHERE m.group_id = ? "
+      "ORDER BY m.leader, m.created_at, u.id");
+  stmt.bind(1, group_id);
+  std::vector<GroupMember> items;
+  while (stmt.step()) {
+    items.push_back(GroupMember{stmt.int64(0), stmt.text(1), stmt.text(2),
+                                static_cast<int>(stmt.int64(3)), stmt.text(4), stmt.text(5),
+                                static_cast<int>(stmt.int64(6)), static_cast<int>(stmt.int64(7))});
+  }
+  return items;
+}
+
+void GroupStore::set_notice(std::int64_t group_id, std::int64_t editor_id,
+                            const std::string& content, std::int64_t now) {
+  std::lock_guard lock(shared_.mutex);
+  shared_.db
+      .prepare(
+          "INSERT INTO group_notices (group_id, content, modify_user_id, updated_at) "
+          "VALUES (?, ?, ?, ?) ON CONFLICT (group_id) DO UPDATE SET content = excluded.content, "
+          "modify_user_id = excluded.modify_user_id, updated_at = excluded.updated_at")
+      .bind(1, group_id)
+      .bind(2, content)
+      .bind(3, editor_id)
+      .bind(4, now)
+      .run();
+}
+
+Secession GroupStore::secede(std::int64_t group_id, std::int64_t user_id, std::int64_t now) {
+  std::lock_guard lock(shared_.mutex);
+  Transaction tx(shared_.db);
+  auto role = role_of(shared_.db, group_id, user_id);
+  if (!role) {
+    return {SecedeOutcome::NotMember, std::nullopt};
+  }
+  if (*role == kOwner) {
+    return {SecedeOutcome::Owner, std::nullopt};
+  }
+  shared_.db.prepare("DELETE FROM group_members WHERE group_id = ? AND user_id = ?")
+      .bind(1, group_id)
+      .bind(2, user_id)
+      .run();
+  shared_.db
+      .prepare(
+          "UPDATE talk_sessions SET is_delete = 1, is_top = 2, unread_num = 0 "
+          "WHERE user_id = ? AND talk_mode = 2 AND to_from_id = ?")
+      .bind(1, user_id)
+      .bind(2, group_id)
+      .run();
+  std::string nickname;
+  {
+    auto user = shared_.db.prepare("SELECT nickname FROM users WHERE id = ?");
+    user.bind(1, user_id);
+    if (user.step()) {
+      nickname = user.text(0);
+    }
+  }
+  auto line = append_message(
+      shared_.db,
+      NewMessage(2, 0, group_id, kGroupQuit,
+                 nlohmann::json{{"owner_id", user_id}, {"owner_name", nickname}}.dump(), now));
+  tx.commit();
+  return {SecedeOutcome::Done, line};
+}
 
 int GroupStore::unread_applies(std::int64_t user_id) {
   std::lock_guard lock(shared_.mutex);

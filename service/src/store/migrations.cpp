@@ -80,6 +80,60 @@ CREATE TABLE meta (
 )sql"},
     // Raised on every password change or reset; tokens carry it, so older ones stop working.
     {2, "ALTER TABLE users ADD COLUMN token_generation INTEGER NOT NULL DEFAULT 0;"},
+    // Conversations: messages, each user's session list with its unread count, per-user
+    // deletions, and the group settings that group detail shows.
+    {3, R"sql(
+ALTER TABLE chat_groups ADD COLUMN is_mute INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE chat_groups ADD COLUMN is_overt INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE group_members ADD COLUMN visit_card TEXT NOT NULL DEFAULT '';
+CREATE TABLE group_notices (
+  group_id INTEGER PRIMARY KEY REFERENCES chat_groups(id) ON DELETE CASCADE,
+  content TEXT NOT NULL,
+  modify_user_id INTEGER NOT NULL REFERENCES users(id),
+  updated_at INTEGER NOT NULL
+);
+-- A private conversation is stored once under its two user ids in ascending order
+-- (low_id, high_id); a group's under (group id, 0). The id is the message's sequence and
+-- the history cursor.
+CREATE TABLE messages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  talk_mode INTEGER NOT NULL,
+  low_id INTEGER NOT NULL,
+  high_id INTEGER NOT NULL,
+  msg_id TEXT NOT NULL,
+  from_id INTEGER NOT NULL,
+  msg_type INTEGER NOT NULL,
+  extra TEXT NOT NULL,
+  quote TEXT NOT NULL,
+  is_revoked INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX messages_msg_id ON messages(talk_mode, low_id, high_id, msg_id);
+CREATE INDEX messages_history ON messages(talk_mode, low_id, high_id, id);
+CREATE TABLE message_deletions (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  PRIMARY KEY (user_id, message_id)
+);
+-- One row per user and conversation: the session list, pins, do-not-disturb and the unread
+-- count. A removed session keeps its row (and its do-not-disturb) and comes back with the
+-- next message.
+CREATE TABLE talk_sessions (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  talk_mode INTEGER NOT NULL,
+  to_from_id INTEGER NOT NULL,
+  is_top INTEGER NOT NULL DEFAULT 2,
+  is_disturb INTEGER NOT NULL DEFAULT 2,
+  is_robot INTEGER NOT NULL DEFAULT 2,
+  is_delete INTEGER NOT NULL DEFAULT 0,
+  unread_num INTEGER NOT NULL DEFAULT 0,
+  msg_text TEXT NOT NULL DEFAULT '',
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, talk_mode, to_from_id)
+);
+CREATE INDEX talk_sessions_list ON talk_sessions(user_id, is_delete, updated_at);
+CREATE INDEX talk_sessions_conversation ON talk_sessions(talk_mode, to_from_id);
+)sql"},
 };
 
 int current_version(Database& db) {

@@ -5,7 +5,9 @@
 #include "store/accounts.hpp"
 #include "store/contacts.hpp"
 #include "store/groups.hpp"
+#include "store/messages.hpp"
 #include "store/meta.hpp"
+#include "store/sessions.hpp"
 #include "store/shared_db.hpp"
 
 namespace quoril {
@@ -24,6 +26,8 @@ class Store {
   ContactStore contacts{shared_};
   GroupStore groups{shared_};
   MetaStore meta{shared_};
+  SessionStore sessions{shared_};
+  MessageStore messages{shared_};
 };
 
 }  // namespace quoril

@@ -47,13 +47,29 @@ bool serves_again(std::uint16_t port, std::chrono::milliseconds timeout) {
   return false;
 }
 
+// A socket, once the service has a place for it: the connections of the sign-in may still be
+// closing on the service's side, holding theirs for a moment.
+std::unique_ptr<WsClient> admitted_socket(std::uint16_t port, const std::string& token) {
+  auto deadline = Clock::now() + 5s;
+  while (Clock::now() < deadline) {
+    try {
+      if (auto [client, status] = WsClient::connect(port, "/wss/default.io?token=" + token);
+          client) {
+        return std::move(client);
+      }
+    } catch (const std::exception&) {
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return nullptr;
+}
+
 TEST(Connections, OverTheCapNewConnectionsAreClosedAtOnce) {
   ServiceProcess capped(test_args({"--max-connections", "2"}));
   auto token = sign_in(capped.port(), "13800000001", kDemoPassword);
-  auto [first, first_status] = WsClient::connect(capped.port(), "/wss/default.io?token=" + token);
-  auto [second, second_status] = WsClient::connect(capped.port(), "/wss/default.io?token=" + token);
-  ASSERT_EQ(first_status, 101);
-  ASSERT_EQ(second_status, 101);
+  auto first = admitted_socket(capped.port(), token);
+  auto second = admitted_socket(capped.port(), token);
+  ASSERT_TRUE(first && second);
 
   RawConnection refused(capped.port());
   EXPECT_TRUE(refused.closed_within(2s)) << "a third connection is not left waiting";

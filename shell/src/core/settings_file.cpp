@@ -28,11 +28,15 @@ std::optional<std::string> read_settings_override(const char* env_path,
     // show a blank window.
     std::cerr << "QuorilIM: cannot read settings file " << env_path << ", ignoring it\n";
   }
-  const auto user_file = std::filesystem::path(config_dir) / "QuorilIM" / "settings.js";
+  const auto user_file = user_settings_path(config_dir);
   std::error_code ec;
   if (std::filesystem::is_regular_file(user_file, ec))
     return read_text(user_file);
   return std::nullopt;
+}
+
+std::filesystem::path user_settings_path(const std::string& config_dir) {
+  return std::filesystem::path(config_dir) / "QuorilIM" / "settings.js";
 }
 
 }  // namespace quoril

@@ -16,7 +16,9 @@
 #include "gobject_ptr.h"
 #include "options.h"
 #include "plugins/plugins.h"
+#include "rendering.h"
 #include "scheme_handler.h"
+#include "settings_notice.h"
 #include "stack_thread.h"
 #include "tray.h"
 #include "url_pattern.h"
@@ -36,10 +38,11 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 // bridge between the page and the command handlers.
 class App {
  public:
-  App(AppContext context, Options options, std::vector<Plugin> plugins,
+  App(AppContext context, Options options, bool software_painting, std::vector<Plugin> plugins,
       const std::function<void(CommandRouter&)>& own_commands, Desktop& desktop)
       : context_(std::move(context)),
         options_(std::move(options)),
+        software_painting_(software_painting),
         plugins_(std::move(plugins)),
         router_(context_.access()),
         origin_(options_.dev_url.empty() ? kAppOrigin : origin_of(options_.dev_url)),
@@ -100,6 +103,8 @@ class App {
     for (const auto& p : plugins_)
       scripts.push_back(p.init_script);
     bridge_ = std::make_unique<Bridge>(content_.get(), router_, "main", origin_, scripts);
+    if (options_.dev_url.empty())
+      add_settings_notice(content_.get(), kAppOrigin);
     events_.attach(*bridge_);
 
     const WindowConfig* config = context_.config.window("main");
@@ -122,10 +127,10 @@ class App {
       if (context_.access().opener_allows("main", uri))
         (void)desktop_.open_uri(uri);
     };
-    window_ =
-        std::make_unique<WebWindow>(WebWindow::Setup{app_.get(), config, web_context_.get(),
-                                                     content_.get(), origin_, options_.automation},
-                                    std::move(hooks));
+    window_ = std::make_unique<WebWindow>(
+        WebWindow::Setup{app_.get(), config, web_context_.get(), content_.get(), origin_,
+                         options_.automation, software_painting_},
+        std::move(hooks));
     bridge_->attach(window_->view());
     install_window_commands(router_, *window_);
     router_.add("plugin:webview|internal_toggle_devtools", sync_handler([this](const Call&) {
@@ -166,7 +171,11 @@ class App {
     GCharPtr cache(g_build_filename(g_get_user_cache_dir(), "QuorilIM", nullptr));
     GObjectPtr<WebKitWebsiteDataManager> store(webkit_website_data_manager_new(
         "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
-    return webkit_web_context_new_with_website_data_manager(store.get());
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(store.get());
+    // One page that never navigates away: a browser's large memory and back/forward caches
+    // would only hold copies; the HTTP disk cache stays for avatars and pictures.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    return context;
   }
 
   static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
@@ -185,6 +194,7 @@ class App {
 
   AppContext context_;
   Options options_;
+  bool software_painting_;
   std::vector<Plugin> plugins_;
   CommandRouter router_;
   std::string origin_;
@@ -213,8 +223,9 @@ class AppBuilder {
   std::unique_ptr<App> build(AppContext context, Options options, Desktop& desktop) {
     if (!gtk_init_check(nullptr, nullptr))
       return nullptr;
-    auto app = std::make_unique<App>(std::move(context), std::move(options), std::move(plugins_),
-                                     own_commands_, desktop);
+    const bool software_painting = prepare_rendering();
+    auto app = std::make_unique<App>(std::move(context), std::move(options), software_painting,
+                                     std::move(plugins_), own_commands_, desktop);
     return app->build() ? std::move(app) : nullptr;
   }
 
@@ -226,7 +237,7 @@ class AppBuilder {
 }  // namespace
 
 int run(int argc, char** argv) {
-  auto options = parse_options(argc, argv);
+  auto options = parse_options(argc, argv, g_getenv("QUORIL_DEV_URL"));
   if (!options) {
     std::fprintf(stderr, "QuorilIM: %s\n", options.error().message.c_str());
     return 2;

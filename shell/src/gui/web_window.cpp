@@ -1,7 +1,6 @@
 #include "web_window.h"
 
 #include "gobject_ptr.h"
-#include "resize_edge.h"
 #include "url_pattern.h"
 
 namespace quoril {
@@ -19,6 +18,15 @@ WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
   gtk_window_set_decorated(window_, s.config->decorations);
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  if (s.software_painting) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  // The interface is one page of our own: it draws nothing with WebGL, never goes back to a
+  // previous page and needs no fixes meant for other sites.
+  webkit_settings_set_enable_webgl(settings.get(), FALSE);
+  webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+  webkit_settings_set_enable_site_specific_quirks(settings.get(), FALSE);
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
@@ -161,31 +169,13 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer self
   return FALSE;
 }
 
-gboolean WebWindow::on_press(GtkWidget* view, GdkEventButton* e, gpointer self) {
-  auto* w = static_cast<WebWindow*>(self);
-  if (e->type != GDK_BUTTON_PRESS) {
-    return FALSE;
+// Remembers the press a page-initiated window drag continues from; the page still gets it.
+gboolean WebWindow::on_press(GtkWidget*, GdkEventButton* e, gpointer self) {
+  if (e->type == GDK_BUTTON_PRESS) {
+    static_cast<WebWindow*>(self)->press_ = {e->button, static_cast<int>(e->x_root),
+                                             static_cast<int>(e->y_root), e->time};
   }
-  w->press_ = {e->button, static_cast<int>(e->x_root), static_cast<int>(e->y_root), e->time};
-  // Without a system frame nothing else lets the user resize: the outermost pixels of the
-  // page act as the frame's edges.
-  if (e->button != GDK_BUTTON_PRIMARY || w->is_decorated() || !w->is_resizable() ||
-      w->is_maximized()) {
-    return FALSE;
-  }
-  const auto edge = resize_edge(e->x, e->y, gtk_widget_get_allocated_width(view),
-                                gtk_widget_get_allocated_height(view));
-  if (!edge) {
-    return FALSE;
-  }
-  static constexpr GdkWindowEdge kGdkEdges[] = {
-      GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH,     GDK_WINDOW_EDGE_NORTH_EAST,
-      GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,      GDK_WINDOW_EDGE_SOUTH_WEST,
-      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_EAST};
-  gtk_window_begin_resize_drag(w->window_, kGdkEdges[static_cast<int>(*edge)],
-                               static_cast<gint>(e->button), static_cast<gint>(e->x_root),
-                               static_cast<gint>(e->y_root), e->time);
-  return TRUE;
+  return FALSE;
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {

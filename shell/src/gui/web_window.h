@@ -31,6 +31,7 @@ class WebWindow final : public NativeWindow {
     WebKitUserContentManager* content;
     std::string origin;
     bool automation;
+    bool software_painting;
   };
   WebWindow(const Setup& setup, WebWindowHooks hooks);
   ~WebWindow() override;
@@ -67,7 +68,7 @@ class WebWindow final : public NativeWindow {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* e, gpointer self);
-  static gboolean on_press(GtkWidget* view, GdkEventButton* e, gpointer self);
+  static gboolean on_press(GtkWidget*, GdkEventButton* e, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,

@@ -1,29 +1,26 @@
 #include "options.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "url_pattern.h"
 
 namespace quoril {
 
-Result<Options> parse_options(int argc, char** argv) {
+Result<Options> parse_options(int argc, const char* const* argv, const char* dev_url_env,
+                              BuildFeatures features) {
   Options o;
-#ifndef NDEBUG
-  if (const char* env = std::getenv("QUORIL_DEV_URL"); env != nullptr && *env != '\0') {
-    o.dev_url = env;
-  }
-#endif
+  if (features.dev_url && dev_url_env != nullptr && *dev_url_env != '\0')
+    o.dev_url = dev_url_env;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--automation") {
+      if (!features.automation)
+        return Error{"--automation is only available in debug builds"};
       o.automation = true;
     } else if (arg == "--dev-url" && i + 1 < argc) {
-#ifdef NDEBUG
-      return Error{"--dev-url is only available in debug builds"};
-#else
+      if (!features.dev_url)
+        return Error{"--dev-url is only available in debug builds"};
       o.dev_url = argv[++i];
-#endif
     } else {
       return Error{"unknown argument: " + std::string(arg) +
                    " (known: --automation, --dev-url <url>)"};

@@ -1,0 +1,94 @@
+#include "api/message_api.hpp"
+
+#include "api/api_error.hpp"
+#include "api/conversation_access.hpp"
+#include "api/fields.hpp"
+#include "api/message_json.hpp"
+#include "api/number_fields.hpp"
+
+namespace quoril {
+namespace {
+
+constexpr std::int64_t kDefaultPage = 30;
+constexpr std::int64_t kMaxPage = 100;
+constexpr std::size_t kMaxDeleteIds = 100;
+constexpr std::size_t kMaxMsgIdLength = 64;
+constexpr std::int64_t kMaxCursor = 9007199254740991;
+
+Conversation conversation(const MessageServices& services, const ApiCall& call) {
+  return require_conversation(call.body, call.uid, services.accounts, services.groups);
+}
+
+nlohmann::json records(const MessageServices& services, const ApiCall& call) {
+  auto target = conversation(services, call);
+  auto cursor = optional_int(call.body, "cursor", 0, kMaxCursor, 0);
+  auto limit = optional_int(call.body, "limit", 1, kMaxPage, kDefaultPage);
+  auto page = services.messages.page(call.uid, target.ref, cursor, static_cast<int>(limit));
+  auto items = nlohmann::json::array();
+  for (const auto& message : page) {
+    items.push_back(message_json(message));
+  }
+  // The next page starts below the oldest message returned; an empty page keeps the cursor.
+  auto next = page.empty() ? cursor : page.back().sequence;
+  return {{"items", std::move(items)}, {"cursor", next}, {"limit", limit}};
+}
+
+nlohmann::json revoke(const MessageServices& services, const ApiCall& call) {
+  auto target = conversation(services, call);
+  auto msg_id = require_string(call.body, "msg_id");
+  auto message = services.messages.find(target.ref, msg_id);
+  if (!message) {
+    throw ApiError(404, "消息不存在");
+  }
+  if (auto refusal = revoke_refusal(*message, call.uid, call.now)) {
+    throw ApiError(message->from_id == call.uid ? 400 : 403, *refusal);
+  }
+  if (message->is_revoked) {
+    return nlohmann::json::object();
+  }
+  auto author = services.accounts.user_by_id(call.uid);
+  auto remark = (author ? author->nickname : std::string()) + "撤回了一条消息";
+  services.messages.revoke(target.ref, message->sequence, remark);
+  // Only the author revokes, so to_from_id (the receiver or the group) and from_id let each
+  // side find its own session key.
+  services.hub.publish(services.messages.audience(target.ref), "im.message.revoke",
+                       {{"talk_mode", target.talk_mode},
+                        {"to_from_id", target.to_from_id},
+                        {"from_id", call.uid},
+                        {"msg_id", message->msg_id},
+                        {"remark", remark}});
+  return nlohmann::json::object();
+}
+
+nlohmann::json remove(const MessageServices& services, const ApiCall& call) {
+  auto target = conversation(services, call);
+  auto ids = require_text_list(call.body, "msg_ids", kMaxDeleteIds, kMaxMsgIdLength);
+  if (!services.messages.delete_for(call.uid, target.ref, ids)) {
+    throw ApiError(404, "消息不存在");
+  }
+  return nlohmann::json::object();
+}
+
+}  // namespace
+
+std::optional<std::string> revoke_refusal(const StoredMessage& message, std::int64_t uid,
+                                          std::int64_t now) {
+  if (message.from_id != uid) {
+    return "只能撤回自己发送的消息";
+  }
+  if (now - message.created_at >= kRevokeWindowSeconds) {
+    return "发送超过2分钟的消息不能撤回";
+  }
+  return std::nullopt;
+}
+
+void register_message_api(Router& router, const MessageServices& services) {
+  router.add("/api/v1/message/records", Access::SignedIn,
+             [services](const ApiCall& call) { return records(services, call); });
+  router.add("/api/v1/message/revoke", Access::SignedIn,
+             [services](const ApiCall& call) { return revoke(services, call); });
+  router.add("/api/v1/message/delete", Access::SignedIn,
+             [services](const ApiCall& call) { return remove(services, call); });
+}
+
+}  // namespace quoril

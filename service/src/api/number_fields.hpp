@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace quoril {
+
+// Numeric and list readers for request fields; each throws ApiError(400) naming the field.
+
+// An id: a whole number from 1 up to the largest integer a browser keeps exact.
+std::int64_t require_id(const nlohmann::json& body, const char* name);
+// A whole number within [min, max].
+std::int64_t require_int(const nlohmann::json& body, const char* name, std::int64_t min,
+                         std::int64_t max);
+// As require_int, with `fallback` when the field is absent or null.
+std::int64_t optional_int(const nlohmann::json& body, const char* name, std::int64_t min,
+                          std::int64_t max, std::int64_t fallback);
+// A list of 1 to `max_items` non-empty texts of at most `max_length` bytes each.
+std::vector<std::string> require_text_list(const nlohmann::json& body, const char* name,
+                                           std::size_t max_items, std::size_t max_length);
+
+}  // namespace quoril
