@@ -1,20 +1,83 @@
 // Endpoints of sessions, messages and uploads.
+import type { EmptyReply, EmptyRequest } from '@/core/api'
 import { downloadLink } from '@/core/download-link'
 import { http } from '@/core/http'
+import type { WireMessageRecord } from './model/message-record'
 
-export const fetchTalkSessionList = http.endpoint('/api/v1/talk/session-list', 'POST')
-export const fetchTalkSessionCreate = http.endpoint('/api/v1/talk/session-create', 'POST')
-export const fetchTalkSessionDelete = http.endpoint('/api/v1/talk/session-delete', 'POST')
-export const fetchTalkSessionTop = http.endpoint('/api/v1/talk/session-top', 'POST')
-export const fetchTalkSessionDisturb = http.endpoint('/api/v1/talk/session-disturb', 'POST')
-export const fetchTalkSessionClearUnreadNum = http.endpoint(
+/** Names one conversation in every session and message request. */
+export interface TalkTarget {
+  talk_mode: number
+  to_from_id: number
+}
+
+/** 1 switches the setting on, 2 off. */
+export interface TalkToggleRequest extends TalkTarget {
+  action: 1 | 2
+}
+
+export interface SessionListReply {
+  items?: object[]
+}
+
+export interface MessageRecordsRequest extends TalkTarget {
+  /** 0 for the newest page */
+  cursor: number
+  limit: number
+}
+
+export interface MessageRecordsReply {
+  /** newest first; extra and quote as JSON texts */
+  items?: WireMessageRecord[]
+  /** send it back for the next older page */
+  cursor?: number
+}
+
+export interface MessageRevokeRequest extends TalkTarget {
+  msg_id: string
+}
+
+export interface MessageDeleteRequest extends TalkTarget {
+  msg_ids: string[]
+}
+
+export const fetchTalkSessionList = http.endpoint<EmptyRequest, SessionListReply>(
+  '/api/v1/talk/session-list',
+  'POST',
+)
+/** The reply is the new session record. */
+export const fetchTalkSessionCreate = http.endpoint<TalkTarget, object>(
+  '/api/v1/talk/session-create',
+  'POST',
+)
+export const fetchTalkSessionDelete = http.endpoint<TalkTarget, EmptyReply>(
+  '/api/v1/talk/session-delete',
+  'POST',
+)
+export const fetchTalkSessionTop = http.endpoint<TalkToggleRequest, EmptyReply>(
+  '/api/v1/talk/session-top',
+  'POST',
+)
+export const fetchTalkSessionDisturb = http.endpoint<TalkToggleRequest, EmptyReply>(
+  '/api/v1/talk/session-disturb',
+  'POST',
+)
+export const fetchTalkSessionClearUnreadNum = http.endpoint<TalkTarget, EmptyReply>(
   '/api/v1/talk/session-clear-unread-num',
   'POST',
 )
 
-export const fetchMessageRecords = http.endpoint('/api/v1/message/records', 'POST')
-export const fetchMessageRevoke = http.endpoint('/api/v1/message/revoke', 'POST')
-export const fetchMessageDelete = http.endpoint('/api/v1/message/delete', 'POST')
+export const fetchMessageRecords = http.endpoint<MessageRecordsRequest, MessageRecordsReply>(
+  '/api/v1/message/records',
+  'POST',
+)
+export const fetchMessageRevoke = http.endpoint<MessageRevokeRequest, EmptyReply>(
+  '/api/v1/message/revoke',
+  'POST',
+)
+export const fetchMessageDelete = http.endpoint<MessageDeleteRequest, EmptyReply>(
+  '/api/v1/message/delete',
+  'POST',
+)
 export const fetchMessageSend = http.endpoint('/api/v1/message/send')
 export const fetchMessageHistoryRecords = http.endpoint('/api/v1/message/history-records', 'POST')
 export const fetchMessageForwardRecords = http.endpoint('/api/v1/message/forward-records', 'POST')

@@ -1,9 +1,17 @@
 // How conversations plug into the application.
-import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 import { useTalkStore } from './talk-store'
 
 export const chatFeature: Feature = {
-  routes: [emptySection('/message', { text: '暂无会话' }, 'message')],
+  routes: [
+    {
+      path: '/message',
+      name: 'message',
+      meta: { auth: true },
+      component: () => import('./MessageView.vue'),
+    },
+  ],
   railBadges: [{ link: '/message', shown: () => useTalkStore().talkUnreadNum > 0 }],
+  // Every opening of the socket reloads the whole list: messages may have been missed meanwhile.
+  sessionHooks: { socketOpen: () => useTalkStore().loadTalkList() },
 }

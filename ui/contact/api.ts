@@ -1,13 +1,57 @@
 // Endpoints of contacts, applications, groups, votes and the organization directory.
+import type { GroupDetail, GroupMemberItem } from '@/chat/model/contact-port'
+import type { EmptyReply } from '@/core/api'
 import { http } from '@/core/http'
+
+export interface UserIdRequest {
+  user_id: number
+}
+
+export interface GroupIdRequest {
+  group_id: number
+}
+
+export interface EditRemarkRequest extends UserIdRequest {
+  /** empty clears the remark */
+  remark: string
+}
+
+/** "Y" online; anything else offline. */
+export interface OnlineStatusReply {
+  online_status?: string
+}
+
+/** The user detail record; only the fields read here are typed. */
+export interface ContactDetailReply {
+  user_id?: number
+  nickname?: string
+  avatar?: string
+  motto?: string
+}
+
+export interface GroupMemberListReply {
+  items?: GroupMemberItem[]
+}
 
 export const fetchContactList = http.endpoint('/api/v1/contact/list', 'POST')
 export const fetchContactSearch = http.endpoint('/api/v1/contact/search', 'POST')
-export const fetchContactDetail = http.endpoint('/api/v1/contact/detail', 'POST')
-export const fetchContactEditRemark = http.endpoint('/api/v1/contact/edit-remark', 'POST')
+export const fetchContactDetail = http.endpoint<UserIdRequest, ContactDetailReply>(
+  '/api/v1/contact/detail',
+  'POST',
+)
+export const fetchContactEditRemark = http.endpoint<EditRemarkRequest, EmptyReply>(
+  '/api/v1/contact/edit-remark',
+  'POST',
+)
 export const fetchContactChangeGroup = http.endpoint('/api/v1/contact/change-group', 'POST')
-export const fetchContactDelete = http.endpoint('/api/v1/contact/delete', 'POST')
-export const fetchContactOnlineStatus = http.endpoint('/api/v1/contact/online-status', 'POST')
+export const fetchContactDelete = http.endpoint<UserIdRequest, EmptyReply>(
+  '/api/v1/contact/delete',
+  'POST',
+)
+export const fetchContactOnlineStatus = http.endpoint<UserIdRequest, OnlineStatusReply>(
+  '/api/v1/contact/online-status',
+  'POST',
+)
 export const fetchContactGroupList = http.endpoint('/api/v1/contact-group/list', 'POST')
 export const fetchContactGroupSave = http.endpoint('/api/v1/contact-group/save', 'POST')
 
@@ -22,13 +66,22 @@ export const fetchGroupApplyList = http.endpoint('/api/v1/group-apply/list', 'PO
 export const fetchGroupApplyAll = http.endpoint('/api/v1/group-apply/all', 'POST')
 
 export const fetchGroupCreate = http.endpoint('/api/v1/group/create', 'POST')
-export const fetchGroupDetail = http.endpoint('/api/v1/group/detail', 'POST')
+export const fetchGroupDetail = http.endpoint<GroupIdRequest, GroupDetail>(
+  '/api/v1/group/detail',
+  'POST',
+)
 export const fetchGroupList = http.endpoint('/api/v1/group/list', 'POST')
-export const fetchGroupMemberList = http.endpoint('/api/v1/group/member-list', 'POST')
+export const fetchGroupMemberList = http.endpoint<GroupIdRequest, GroupMemberListReply>(
+  '/api/v1/group/member-list',
+  'POST',
+)
 export const fetchGroupInvite = http.endpoint('/api/v1/group/invite', 'POST')
 export const fetchGroupGetInviteFriends = http.endpoint('/api/v1/group/get-invite-friends', 'POST')
 export const fetchGroupRemoveMember = http.endpoint('/api/v1/group/remove-member', 'POST')
-export const fetchGroupSecede = http.endpoint('/api/v1/group/secede', 'POST')
+export const fetchGroupSecede = http.endpoint<GroupIdRequest, EmptyReply>(
+  '/api/v1/group/secede',
+  'POST',
+)
 export const fetchGroupDismiss = http.endpoint('/api/v1/group/dismiss', 'POST')
 export const fetchGroupHandover = http.endpoint('/api/v1/group/handover', 'POST')
 export const fetchGroupAssignAdmin = http.endpoint('/api/v1/group/assign-admin', 'POST')

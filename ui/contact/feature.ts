@@ -3,6 +3,11 @@ import { RouterView } from 'vue-router'
 import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 import { useUserStore } from '@/core/user-store'
+import { provideContactPort } from '@/chat/model/contact-port'
+import { conversationPort } from './conversation-port'
+
+// Conversations draw presence and offer friend and group actions through this, for the page's life.
+provideContactPort(conversationPort)
 
 export const contactFeature: Feature = {
   routes: [

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import { chatFeature } from '@/chat/feature'
+import { normalizeSession } from '@/chat/model/session-record'
 import { useTalkStore } from '@/chat/talk-store'
 import { contactFeature } from '@/contact/feature'
 import { getToken, setToken } from '@/core/auth-token'
@@ -103,8 +104,8 @@ describe('menu rail', () => {
     expect(dots(wrapper)).toHaveLength(0)
 
     talk.items = [
-      { index_name: '1_2', unread_num: 0 },
-      { index_name: '2_9', unread_num: 1, is_disturb: 1 },
+      normalizeSession({ talk_mode: 1, to_from_id: 2, unread_num: 0 }),
+      normalizeSession({ talk_mode: 2, to_from_id: 9, unread_num: 1, is_disturb: 1 }),
     ]
     await nextTick()
     expect(dots(wrapper).map((item) => item.text())).toEqual(['消息'])

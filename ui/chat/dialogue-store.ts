@@ -1,0 +1,199 @@
+// The open conversation: which one it is, its loaded messages, the typing indicator, the group's
+// members and mute state, and the messages that arrived while the list was scrolled up.
+import { defineStore } from 'pinia'
+import { nextTick } from 'vue'
+import { callApi } from '@/core/api-call'
+import { useUserStore } from '@/core/user-store'
+import { fetchMessageDelete, fetchMessageRevoke } from './api'
+import { contactPort } from './model/contact-port'
+import type { MessageRecord } from './model/message-record'
+import { isAtBottom, scrollToBottom } from './scroll'
+import { displayName, type SessionRecord } from './model/session-record'
+import { TalkMode } from './model/talk-mode'
+
+/** How long the peer counts as typing after its last typing event. */
+export const TYPING_MS = 2000
+
+export interface MemberEntry {
+  id: number
+  nickname: string
+  avatar: string
+  gender: number
+  /** 1 owner, 2 administrator, 3 member */
+  leader: number
+  remark: string
+  /** 1 this member is muted */
+  is_mute: number
+}
+
+function initialState() {
+  return {
+    index_name: '',
+    target: { username: '', description: '', talk_mode: 0, to_from_id: 0 },
+    keyboard: false,
+    records: [] as MessageRecord[],
+    unreadBubble: 0,
+    isShowEditor: false,
+    members: [] as MemberEntry[],
+    groupIsMute: false,
+    groupSelfIsLeader: false,
+    container: '',
+    /** Changes with every opening and reset, so that late replies can tell they are stale. */
+    serial: 0,
+  }
+}
+
+// The one typing timer; owned by the store, cleared on every reset.
+let typingTimer: ReturnType<typeof setTimeout> | undefined
+
+function stopTyping() {
+  if (typingTimer !== undefined) clearTimeout(typingTimer)
+  typingTimer = undefined
+}
+
+export const useDialogueStore = defineStore('dialogue', {
+  state: initialState,
+  getters: {
+    isGroupTalk: (state) => state.target.talk_mode === TalkMode.Group,
+  },
+  actions: {
+    /** Back to "nothing open": the welcome view shows. */
+    resetDialogue() {
+      stopTyping()
+      const serial = this.serial + 1
+      this.$patch((state) => Object.assign(state, initialState(), { serial }))
+    },
+
+    setDialogue(session: SessionRecord) {
+      stopTyping()
+      const fresh = {
+        ...initialState(),
+        serial: this.serial + 1,
+        container: this.container,
+        index_name: session.index_name,
+        target: {
+          username: displayName(session),
+          description: '',
+          talk_mode: session.talk_mode,
+          to_from_id: session.to_from_id,
+        },
+        isShowEditor: session.is_robot !== 1,
+      }
+      this.$patch((state) => Object.assign(state, fresh))
+      if (session.talk_mode === TalkMode.Group) void this.updateGroupMembers()
+      else void this.loadContactDetail()
+    },
+
+    async updateGroupMembers() {
+      const serial = this.serial
+      const { detail, members } = await contactPort().loadGroup(this.target.to_from_id)
+      if (serial !== this.serial) return
+      if (detail) {
+        this.groupIsMute = Number(detail.is_mute) === 1
+        this.groupSelfIsLeader = detail.is_manager === true
+      }
+      if (!members) return
+      this.members = members.map((item) => ({
+        id: Number(item.user_id),
+        nickname: String(item.nickname ?? ''),
+        avatar: String(item.avatar ?? ''),
+        gender: Number(item.gender ?? 0),
+        leader: Number(item.leader ?? 3),
+        remark: String(item.remark ?? ''),
+        is_mute: Number(item.is_mute ?? 0),
+      }))
+      const self = this.members.find((member) => member.id === useUserStore().uid)
+      if (self && (self.leader === 1 || self.leader === 2)) this.groupSelfIsLeader = true
+    },
+
+    async loadContactDetail() {
+      const serial = this.serial
+      const motto = await contactPort().loadMotto(this.target.to_from_id)
+      if (motto === undefined || serial !== this.serial) return
+      this.target.description = motto
+    },
+
+    clearDialogueRecord() {
+      this.records = []
+    },
+
+    /** Older records go before the loaded ones; ids already shown, repeated or missing are left out. */
+    unshiftDialogueRecord(list: MessageRecord[]) {
+      const seen = new Set(this.records.map((record) => record.msg_id))
+      const fresh = list.filter((record) => {
+        if (!record.msg_id || seen.has(record.msg_id)) return false
+        seen.add(record.msg_id)
+        return true
+      })
+      if (fresh.length) this.records = [...fresh, ...this.records]
+    },
+
+    addDialogueRecord(record: MessageRecord) {
+      if (this.records.some((item) => item.msg_id === record.msg_id)) return
+      this.records.push(record)
+    },
+
+    updateDialogueRecord(patch: Partial<MessageRecord> & { msg_id: string }) {
+      const record = this.records.find((item) => item.msg_id === patch.msg_id)
+      if (record) Object.assign(record, patch)
+    },
+
+    batchDelDialogueRecord(ids: string[]) {
+      const doomed = new Set(ids)
+      this.records = this.records.filter((record) => !doomed.has(record.msg_id))
+    },
+
+    /** Repeated typing events keep the indicator until TYPING_MS after the last one. */
+    triggerKeyboard() {
+      this.keyboard = true
+      stopTyping()
+      typingTimer = setTimeout(() => {
+        typingTimer = undefined
+        this.keyboard = false
+      }, TYPING_MS)
+    },
+
+    setUnreadBubble(reset = false) {
+      this.unreadBubble = reset ? 0 : this.unreadBubble + 1
+    },
+
+    async deleteRecord(ids: string[]) {
+      const { talk_mode, to_from_id } = this.target
+      const [err] = await callApi(fetchMessageDelete, { talk_mode, to_from_id, msg_ids: ids })
+      if (!err) this.batchDelDialogueRecord(ids)
+      return !err
+    },
+
+    /**
+     * Shows the message as revoked at once. When the service refuses, the message is shown as it
+     * was again: it is still visible to everybody else, so the sender must not believe it gone.
+     */
+    async revokeRecord(msgId: string) {
+      const record = this.records.find((item) => item.msg_id === msgId)
+      const before = record?.is_revoked ?? 0
+      this.updateDialogueRecord({ msg_id: msgId, is_revoked: 1 })
+      const { talk_mode, to_from_id } = this.target
+      const [err] = await callApi(fetchMessageRevoke, { talk_mode, to_from_id, msg_id: msgId })
+      if (err) this.updateDialogueRecord({ msg_id: msgId, is_revoked: before })
+      return !err
+    },
+
+    scrollToBottom(smooth = false) {
+      const scroller = this.container ? document.getElementById(this.container) : null
+      if (scroller) scrollToBottom(scroller, smooth)
+    },
+
+    /** After a live message joined the open conversation: follow it, or count it for the button. */
+    applyLiveInsertScroll(own: boolean) {
+      const scroller = this.container ? document.getElementById(this.container) : null
+      if (own || !scroller || isAtBottom(scroller)) {
+        void nextTick(() => {
+          this.scrollToBottom()
+          setTimeout(() => this.scrollToBottom(), 100)
+        })
+      } else {
+        this.setUnreadBubble()
+      }
+    },
+  },
+})

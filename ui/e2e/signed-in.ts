@@ -1,0 +1,37 @@
+// A browser context signed in as one demo user, opened on the message view.
+import { expect, type Browser, type Page } from '@playwright/test'
+import { signInToken } from './reference-service'
+
+export const DEMO = {
+  liMing: '13800000001',
+  wangFang: '13800000002',
+  zhangWei: '13800000003',
+  liuYang: '13800000004',
+  chenJing: '13800000005',
+}
+
+export async function openAs(browser: Browser, baseUrl: string, mobile: string): Promise<Page> {
+  const token = await signInToken(baseUrl, mobile)
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  await context.addInitScript((value) => {
+    const entry = { value, expire: Date.now() + 3600_000 }
+    window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+  }, token)
+  const page = await context.newPage()
+  await page.goto(`${baseUrl}/message`)
+  await expect(page.locator('.talk-item').first()).toBeVisible()
+  return page
+}
+
+export const row = (page: Page, name: string) =>
+  page.locator('.talk-item').filter({ has: page.locator('.talk-item__name', { hasText: name }) })
+
+export const rowNames = (page: Page) => page.locator('.talk-item__name').allTextContents()
+
+export const messageRow = (page: Page, text: string) =>
+  page.locator('.message-row').filter({ hasText: text })
+
+export async function rowMenu(page: Page, name: string, entry: string) {
+  await row(page, name).click({ button: 'right' })
+  await page.locator('.n-dropdown-option').filter({ hasText: entry }).click()
+}
