@@ -35,7 +35,7 @@ test.describe('routing and the sign-in guard', () => {
     await signIn(page)
     await page.goto('/auth/login')
     await expect(page).toHaveURL(/\/message$/)
-    await expect(page.getByText('暂无会话')).toBeVisible()
+    await expect(page.getByPlaceholder('搜索好友 / 群聊')).toBeVisible()
     await expect(page.locator('.menu-rail__item--active')).toHaveText('消息')
 
     await page.goto('/auth/register')
