@@ -74,7 +74,7 @@ for (const redirect of ['https://example.com', '//example.com']) {
 const refusals = [
   { mobile: DEMO_MOBILE, password: 'not-the-password', message: '手机号或密码不正确' },
   // Too long to encrypt under a 2048-bit key: sent as false, refused by the service.
-  { mobile: '13800000003', password: 'p'.repeat(246), message: '密码无法解密，请刷新页面后重试' },
+  { mobile: '13800000003', password: 'p'.repeat(246), message: '密码无法加密，请刷新页面后重试' },
 ]
 for (const { mobile, password, message } of refusals) {
   test(`a refused sign-in shows "${message}" and keeps the form`, async ({ page }) => {

@@ -2,7 +2,7 @@ import { expect, test } from '@playwright/test'
 import { useReferenceService } from './reference-service'
 import { DEMO, messageRow, openAs, row } from './signed-in'
 
-// Revoking is allowed for two minutes; the seed's latest message of 陈静 is 100 s old when the
+// Revoking is allowed for two minutes; the seed's latest message of 陈静 is 20 s old when the
 // service starts, so this file runs it first on its own instance.
 const service = useReferenceService()
 

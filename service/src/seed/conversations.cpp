@@ -183,7 +183,7 @@ void seed_demo_conversations(Store& store, const std::array<std::int64_t, 5>& us
   seeder.say(2, users[1], product, kText, text_body("灰度数据看起来不错"), now - 600);
   seeder.say(2, users[2], product, kText, text_body("我这边也没问题"), now - 300);
   seeder.say(1, users[3], users[0], kText, text_body("下午有空聊一下吗？"), now - 200);
-  seeder.say(2, users[4], sport, kText, text_body("周六见"), now - 100);
+  seeder.say(2, users[4], sport, kText, text_body("周六见"), now - 20);
 
   store.sessions.set_top(SessionKey{users[0], 2, product}, true, 18);
   store.sessions.set_disturb(SessionKey{users[0], 2, sport}, true);

@@ -61,7 +61,8 @@ class ConversationHandlers : public ::testing::Test {
 
   Reply call(const std::string& path, std::int64_t uid, std::int64_t now, const json& body) {
     try {
-      return {200, router_.find("/api/v1/" + path)->handler(ApiCall{uid, now, body})};
+      const std::string address = "127.0.0.1";
+      return {200, router_.find("/api/v1/" + path)->handler(ApiCall{uid, now, body, address})};
     } catch (const ApiError& error) {
       return {error.status, json{{"message", error.what()}}};
     }
