@@ -8,21 +8,25 @@ const { version } = JSON.parse(
 ) as { version: string }
 
 // The shell's bridge as the page sees it; the real shell is exercised by its own tests.
-async function openSignedIn(page: Page, inShell: boolean) {
+async function openSignedIn(page: Page, inShell: boolean, decorated = false) {
   await page.route('**/api/v1/**', (route) => route.abort())
-  await page.addInitScript((shell) => {
-    const entry = { value: 'e2e-token', expire: Date.now() + 3600_000 }
-    window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
-    if (!shell) return
-    window.__QUORIL_DESKTOP__ = true
-    window.__QUORIL__ = {
-      invoke: async (command: string) => {
-        if (command === 'plugin:app|version') return '2.3.4'
-        throw new Error(`unexpected command ${command}`)
-      },
-      listen: () => () => {},
-    }
-  }, inShell)
+  await page.addInitScript(
+    ([shell, withFrame]) => {
+      const entry = { value: 'e2e-token', expire: Date.now() + 3600_000 }
+      window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+      if (!shell) return
+      window.__QUORIL_DESKTOP__ = true
+      window.__QUORIL__ = {
+        invoke: async (command: string) => {
+          if (command === 'plugin:app|version') return '2.3.4'
+          if (command === 'plugin:window|is_decorated') return withFrame
+          throw new Error(`unexpected command ${command}`)
+        },
+        listen: () => () => {},
+      }
+    },
+    [inShell, decorated],
+  )
   await page.goto('/message')
   await expect(page.locator('.menu-rail')).toBeVisible()
 }
@@ -34,17 +38,23 @@ const rootAttributes = (page: Page) =>
     frame: document.querySelector('.app-frame')?.className,
   }))
 
-test('in the shell on Linux the page is marked as a frameless desktop page', async ({ page }) => {
+test('in a shell window without a system frame the page is marked frameless', async ({ page }) => {
   await openSignedIn(page, true)
-  expect(await rootAttributes(page)).toEqual({
-    app: 'true',
-    frameless: 'true',
-    frame: 'app-frame app-frame--desktop',
-  })
+  await expect
+    .poll(() => rootAttributes(page))
+    .toEqual({ app: 'true', frameless: 'true', frame: 'app-frame app-frame--desktop' })
 
   await page.getByRole('button', { name: '更多' }).click()
   await page.getByRole('button', { name: '更新' }).click()
   await expect(page.getByText('当前版本 2.3.4')).toBeVisible()
+})
+
+test('in a shell window with its system frame the page is a desktop page, not frameless', async ({
+  page,
+}) => {
+  await openSignedIn(page, true, true)
+  await expect(page.locator('html')).toHaveAttribute('data-desktop-app', 'true')
+  expect(await rootAttributes(page)).toEqual({ app: 'true', frameless: null, frame: 'app-frame' })
 })
 
 test('in a browser there are no desktop marks and no update entry', async ({ page }) => {

@@ -32,6 +32,9 @@ test('a rejected token opens the expired sign-in prompt once and leads to sign-i
   page,
 }) => {
   await storeToken(page, 'not-a-valid-token')
+  // The socket, refused too, would reload the page once it finds the token gone; this test is
+  // about the API's prompt, so the socket is held open without reaching the service.
+  await page.routeWebSocket(/\/wss\/default\.io/, () => {})
   await page.goto(`${service.baseUrl}/message`)
 
   const prompt = page.getByRole('dialog').filter({ hasText: '登录已过期，请重新登录' })
