@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();  // accepted a number the rules refuse
     }
   });
-  refused_or_read([&] { (void)quoril::require_password(body, *keys.keys); });
+  refused_or_read([&] { (void)quoril::require_encrypted(body); });
   refused_or_read([&] {
-    if (quoril::require_new_password(body, *keys.keys).size() < 6) {
+    // At least six characters, so never fewer than six bytes.
+    if (quoril::decrypt_new_password(*keys.keys, quoril::require_encrypted(body)).size() < 6) {
       std::abort();
     }
   });
