@@ -89,7 +89,8 @@ int main() {
     auto page_at = [&](std::int64_t cursor) {
       json body{{"talk_mode", 1}, {"to_from_id", b}, {"cursor", cursor}, {"limit", 30}};
       return [&records, &a, body] {
-        auto reply = records(ApiCall{a, 1'800'000'000, body});
+        static const std::string address = "127.0.0.1";
+        auto reply = records(ApiCall{a, 1'800'000'000, body, address});
         if (reply["items"].size() != 30) {
           std::abort();
         }
