@@ -86,10 +86,10 @@ int main() {
     register_message_api(router,
                          MessageServices{store.messages, store.accounts, store.groups, hub});
     const auto& records = router.find("/api/v1/message/records")->handler;
-    const std::string address = "127.0.0.1";
     auto page_at = [&](std::int64_t cursor) {
       json body{{"talk_mode", 1}, {"to_from_id", b}, {"cursor", cursor}, {"limit", 30}};
-      return [&records, &a, &address, body] {
+      return [&records, &a, body] {
+        static const std::string address = "127.0.0.1";
         auto reply = records(ApiCall{a, 1'800'000'000, body, address});
         if (reply["items"].size() != 30) {
           std::abort();

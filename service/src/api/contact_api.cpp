@@ -3,6 +3,7 @@
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
 #include "api/number_fields.hpp"
+#include "utf8.hpp"
 
 namespace quoril {
 namespace {
@@ -10,22 +11,6 @@ namespace {
 constexpr std::size_t kMaxRemarkChars = 20;
 
 enum Relation : int { kStranger = 1, kFriend = 2, kSelf = 3 };
-
-std::size_t utf8_chars(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) {
-    count += (c & 0xC0) != 0x80;
-  }
-  return count;
-}
-
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) {
-    return {};
-  }
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
 
 nlohmann::json detail(const ContactServices& services, const ApiCall& call) {
   auto user_id = require_id(call.body, "user_id");
@@ -60,8 +45,8 @@ nlohmann::json online_status(const ContactServices& services, const ApiCall& cal
 
 nlohmann::json edit_remark(const ContactServices& services, const ApiCall& call) {
   auto user_id = require_id(call.body, "user_id");
-  auto remark = trimmed(require_string(call.body, "remark"));
-  if (utf8_chars(remark) > kMaxRemarkChars) {
+  auto remark = require_trimmed(call.body, "remark");
+  if (utf8_length(remark) > kMaxRemarkChars) {
     throw ApiError(400, "备注最多 20 个字");
   }
   if (!services.contacts.set_remark(call.uid, user_id, remark)) {

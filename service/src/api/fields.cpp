@@ -29,6 +29,15 @@ std::string require_string(const nlohmann::json& body, const char* name) {
   return it->get<std::string>();
 }
 
+std::string require_trimmed(const nlohmann::json& body, const char* name) {
+  auto text = require_string(body, name);
+  auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 std::string require_mobile(const nlohmann::json& body, const char* name) {
   auto mobile = require_string(body, name);
   if (!is_mobile(mobile)) {

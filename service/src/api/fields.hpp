@@ -9,6 +9,8 @@ namespace quoril {
 
 // Request field readers; each throws ApiError(400) with a message naming the field.
 std::string require_string(const nlohmann::json& body, const char* name);
+// As require_string, without surrounding blanks (spaces, tabs, line breaks).
+std::string require_trimmed(const nlohmann::json& body, const char* name);
 std::string require_mobile(const nlohmann::json& body, const char* name = "mobile");
 // The RSA-encrypted password field as sent (Base64).
 std::string require_encrypted(const nlohmann::json& body, const char* name = "password");

@@ -13,7 +13,6 @@ constexpr std::int64_t kDefaultPage = 30;
 constexpr std::int64_t kMaxPage = 100;
 constexpr std::size_t kMaxDeleteIds = 100;
 constexpr std::size_t kMaxMsgIdLength = 64;
-constexpr std::int64_t kMaxCursor = 9007199254740991;
 
 Conversation conversation(const MessageServices& services, const ApiCall& call) {
   return require_conversation(call.body, call.uid, services.accounts, services.groups);
@@ -21,7 +20,7 @@ Conversation conversation(const MessageServices& services, const ApiCall& call) 
 
 nlohmann::json records(const MessageServices& services, const ApiCall& call) {
   auto target = conversation(services, call);
-  auto cursor = optional_int(call.body, "cursor", 0, kMaxCursor, 0);
+  auto cursor = optional_int(call.body, "cursor", 0, kMaxSafeInteger, 0);
   auto limit = optional_int(call.body, "limit", 1, kMaxPage, kDefaultPage);
   auto page = services.messages.page(call.uid, target.ref, cursor, static_cast<int>(limit));
   auto items = nlohmann::json::array();

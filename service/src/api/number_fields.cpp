@@ -5,8 +5,6 @@
 namespace quoril {
 namespace {
 
-constexpr std::int64_t kMaxSafeInteger = 9007199254740991;  // 2^53 - 1
-
 const nlohmann::json* field(const nlohmann::json& body, const char* name) {
   auto it = body.find(name);
   return it == body.end() || it->is_null() ? nullptr : &*it;

@@ -9,7 +9,10 @@ namespace quoril {
 
 // Numeric and list readers for request fields; each throws ApiError(400) naming the field.
 
-// An id: a whole number from 1 up to the largest integer a browser keeps exact.
+// The largest integer a browser keeps exact (2^53 - 1): the ceiling of ids and cursors.
+inline constexpr std::int64_t kMaxSafeInteger = 9007199254740991;
+
+// An id: a whole number from 1 up to kMaxSafeInteger.
 std::int64_t require_id(const nlohmann::json& body, const char* name);
 // A whole number within [min, max].
 std::int64_t require_int(const nlohmann::json& body, const char* name, std::int64_t min,

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 constexpr std::int64_t kT0 = 1'700'000'000;
+const std::string kAddress = "127.0.0.1";
 
 class RecordingConnection : public Connection {
  public:
@@ -61,8 +62,7 @@ class ConversationHandlers : public ::testing::Test {
 
   Reply call(const std::string& path, std::int64_t uid, std::int64_t now, const json& body) {
     try {
-      const std::string address = "127.0.0.1";
-      return {200, router_.find("/api/v1/" + path)->handler(ApiCall{uid, now, body, address})};
+      return {200, router_.find("/api/v1/" + path)->handler(ApiCall{uid, now, body, kAddress})};
     } catch (const ApiError& error) {
       return {error.status, json{{"message", error.what()}}};
     }
