@@ -2,37 +2,13 @@
 // detail, remarks, presence, group detail and members, leaving a group or a friendship.
 #include <gtest/gtest.h>
 
-#include "client.hpp"
-#include "conversations.hpp"
-#include "service_process.hpp"
+#include "shared_demo.hpp"
 
 namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-// The shared instance's shortcuts below overload these.
-using test::api;
-using test::demo_user;
-
-SharedService& shared = share_service(test_args());
-
-std::uint16_t P() {
-  return shared.process().port();
-}
-
-Signed demo_user(int n) {
-  return demo_user(P(), n);
-}
-
-HttpReply api(const std::string& path, const Signed& user, const json& body) {
-  return api(P(), path, user, body);
-}
-
-std::int64_t product_group() {
-  static auto id = group_named(P(), demo_user(1), "产品研发群");
-  return id;
-}
 
 TEST(Contacts, DetailRemarkAndPresenceFollowTheRelation) {
   auto me = demo_user(1);
