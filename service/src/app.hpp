@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/router.hpp"
+#include "api/send_kinds.hpp"
 #include "auth/authenticator.hpp"
 #include "auth/login_throttle.hpp"
 #include "auth/sms_codes.hpp"
@@ -44,6 +45,7 @@ class App {
   LoginThrottle login_throttle;
   Hub hub;
   RealtimeDispatcher realtime;
+  SendKinds send_kinds;  // filled by the API areas in api/routes.cpp
   Router router;
   HttpDispatcher http;
 
