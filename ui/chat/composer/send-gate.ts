@@ -1,6 +1,6 @@
 // Every send action of the composer passes here: nothing leaves while a mute notice applies or
 // the socket is down; the kinds shown as pending bubbles go to the pending-send store, the rest
-// are posted directly.
+// are posted directly. Files go up before their message: `check` answers before the upload.
 import type { MessageSendRequest } from '../api'
 import type { ComposedRequest } from './send-requests'
 
@@ -19,14 +19,20 @@ export interface SendGateDeps {
   showError(text: string): void
 }
 
-/** The gate answers true when the message was accepted. */
 export function createSendGate(deps: SendGateDeps) {
-  return async (composed: ComposedRequest): Promise<boolean> => {
+  /** Whether anything may be sent now; tells the user why not. */
+  const check = (): boolean => {
     if (deps.muted()) return false
     if (!deps.connected()) {
       deps.showError(OFFLINE_TEXT)
       return false
     }
+    return true
+  }
+
+  /** Answers true when the message was accepted. */
+  const send = async (composed: ComposedRequest): Promise<boolean> => {
+    if (!check()) return false
     const request = { ...composed, ...deps.target() }
     if (PENDING_TYPES.has(request.type)) {
       deps.addAsyncMessage(request)
@@ -34,4 +40,6 @@ export function createSendGate(deps: SendGateDeps) {
     }
     return deps.sendDirect(request)
   }
+
+  return { check, send }
 }

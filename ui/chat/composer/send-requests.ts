@@ -49,3 +49,16 @@ export function codeRequest(code: string, lang: string): ComposedRequest {
   }
   return { type: 'code', body: { code: text, lang } }
 }
+
+/** Largest file sent as a file message: 100 MiB. */
+export const FILE_LIMIT = 104857600
+export const FILE_TOO_LARGE = '上传文件不能超过100M!'
+export const FILE_EMPTY = '不能发送空文件'
+
+/** Why a file cannot be sent as a file message, or null when it can. */
+export function fileRefusal(file: Pick<Blob, 'size'>): string | null {
+  if (file.size > FILE_LIMIT) return FILE_TOO_LARGE
+  // An empty file has no chunk to upload and nothing for the receiver to open.
+  if (file.size === 0) return FILE_EMPTY
+  return null
+}

@@ -1,7 +1,14 @@
 import { describe, expect, it, vi } from 'vitest'
 import { parseDelta } from './delta-parser'
 import { OFFLINE_TEXT, createSendGate, type SendGateDeps } from './send-gate'
-import { TEXT_TOO_LONG, codeRequest, enterRequest } from './send-requests'
+import {
+  FILE_EMPTY,
+  FILE_TOO_LARGE,
+  TEXT_TOO_LONG,
+  codeRequest,
+  enterRequest,
+  fileRefusal,
+} from './send-requests'
 
 const textOf = (content: string) => parseDelta([{ insert: `${content}\n` }])
 
@@ -60,6 +67,17 @@ describe('the code message', () => {
   })
 })
 
+describe('files sent as file messages', () => {
+  it.each([
+    [104857600, null],
+    [104857601, FILE_TOO_LARGE],
+    [1, null],
+    [0, FILE_EMPTY],
+  ])('of %i bytes: %s', (size, refusal) => {
+    expect(fileRefusal({ size })).toBe(refusal)
+  })
+})
+
 describe('the send gate', () => {
   function gate(overrides: Partial<SendGateDeps> = {}) {
     const deps = {
@@ -71,7 +89,7 @@ describe('the send gate', () => {
       showError: vi.fn(),
       ...overrides,
     }
-    return { deps, send: createSendGate(deps) }
+    return { deps, ...createSendGate(deps) }
   }
   const text = { type: 'text', body: { content: 'hi' } }
 
@@ -104,11 +122,13 @@ describe('the send gate', () => {
   it('sends nothing while muted, and nothing but a notice while the socket is down', async () => {
     const muted = gate({ muted: () => true })
     expect(await muted.send(text)).toBe(false)
+    expect(muted.check()).toBe(false)
     expect(muted.deps.showError).not.toHaveBeenCalled()
 
     const offline = gate({ connected: () => false })
     expect(await offline.send(text)).toBe(false)
     expect(offline.deps.showError).toHaveBeenCalledWith(OFFLINE_TEXT)
+    expect(gate().check()).toBe(true)
     for (const { deps } of [muted, offline]) {
       expect(deps.addAsyncMessage).not.toHaveBeenCalled()
       expect(deps.sendDirect).not.toHaveBeenCalled()
