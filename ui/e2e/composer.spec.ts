@@ -161,6 +161,7 @@ test('a draft with a mention survives a reload and leaves once sent', async ({ b
   await openGroup(page)
   await page.keyboard.type('@')
   await page.keyboard.type('陈')
+  await expect(page.locator('.ql-mention-list-item')).toHaveText(['陈陈静'])
   await page.keyboard.press('Enter')
   await page.keyboard.type('明天再说')
 
@@ -207,6 +208,11 @@ test('a message that cannot be delivered is marked failed and can be sent again'
     )
     .toContain('发送失败')
   await expect(page.locator('.n-message')).toContainText('网络连接失败，请重试')
+
+  // not on the service, yet not lost by opening another conversation and coming back
+  await row(page, '李明').click()
+  await row(page, '产品研发群').click()
+  await expect(messageRow(page, '断网时写的')).toContainText('发送失败')
 
   await page.unroute('**/api/v1/message/send')
   const again = await sent(page, () => bubble.getByRole('button', { name: '重新发送' }).click())

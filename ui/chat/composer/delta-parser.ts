@@ -135,7 +135,8 @@ export function deltaSummary(ops: readonly DeltaOp[]): string {
       if (emoji !== undefined) text += field(emoji, 'alt')
     }
   }
-  return text
+  // The editor's content always ends with a line break; a one-line summary does not.
+  return text.replace(/\n+$/, '')
 }
 
 /** Nothing but blanks and line breaks: the editor as it starts. */
