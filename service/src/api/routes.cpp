@@ -7,6 +7,7 @@
 #include "api/group_api.hpp"
 #include "api/message_api.hpp"
 #include "api/talk_api.hpp"
+#include "api/upload_api.hpp"
 #include "api/user_api.hpp"
 #include "app.hpp"
 
@@ -25,6 +26,10 @@ void register_api_routes(Router& router, App& app) {
       router, MessageServices{app.store.messages, app.store.accounts, app.store.groups, app.hub});
   register_contact_api(router, ContactServices{app.store.contacts, app.store.accounts, app.hub});
   register_group_api(router, GroupServices{app.store.groups, app.hub});
+  register_upload_api(router, app.send_kinds,
+                      UploadServices{std::make_shared<ChunkedUploads>(
+                                         app.store.uploads, uploads_dir(app.config.data_dir)),
+                                     app.config.data_dir / "files" / "media"});
 }
 
 }  // namespace quoril
