@@ -9,6 +9,7 @@
 #include "api/message_api.hpp"
 #include "api/send_api.hpp"
 #include "api/talk_api.hpp"
+#include "api/upload_api.hpp"
 #include "api/user_api.hpp"
 #include "app.hpp"
 
@@ -29,6 +30,10 @@ void register_api_routes(Router& router, App& app) {
   register_group_api(router, GroupServices{app.store.groups, app.hub});
   register_content_kinds(app.send_kinds);
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
+  register_upload_api(router, app.send_kinds,
+                      UploadServices{std::make_shared<ChunkedUploads>(
+                                         app.store.uploads, uploads_dir(app.config.data_dir)),
+                                     app.config.data_dir / "files" / "media"});
 }
 
 }  // namespace quoril
