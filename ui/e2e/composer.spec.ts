@@ -106,9 +106,32 @@ test('a picture, a code message and a file through the chunked upload', async ({
     .setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: PIXEL })
   const picture = editor(page).locator('img')
   await expect(picture).toHaveAttribute('src', /^http:\/\/127\.0\.0\.1:\d+\//)
+  const src = await picture.getAttribute('src')
   const image = await sent(page, () => page.keyboard.press('Enter'))
-  expect(image).toMatchObject({ type: 'image', talk_mode: 1, body: { size: 10000 } })
-  expect((image.body as { url: string }).url).toBe(await picture.getAttribute('src'))
+  expect(image).toMatchObject({ type: 'image', talk_mode: 1, body: { url: src, size: 10000 } })
+
+  // a pasted picture between words makes one mixed message
+  await page.keyboard.type('看图')
+  await page.evaluate(
+    (bytes) => {
+      const data = new DataTransfer()
+      data.items.add(new File([new Uint8Array(bytes)], 'paste.png', { type: 'image/png' }))
+      const paste = new ClipboardEvent('paste', {
+        clipboardData: data,
+        bubbles: true,
+        cancelable: true,
+      })
+      document.querySelector('.message-composer .ql-editor')?.dispatchEvent(paste)
+    },
+    [...PIXEL],
+  )
+  await expect(editor(page).locator('img')).toHaveCount(1)
+  await page.keyboard.type('完')
+  const mixed = await sent(page, () => page.keyboard.press('Enter'))
+  expect(mixed).toMatchObject({
+    type: 'mixed',
+    body: { items: [{ type: 1, content: '看图' }, { type: 3 }, { type: 1, content: '完' }] },
+  })
 
   await page.locator('.composer-toolbar__item', { hasText: '代码' }).click()
   const dialog = page.locator('.n-card', { hasText: '代码消息' })
