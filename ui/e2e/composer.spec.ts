@@ -34,18 +34,21 @@ test('text, mentions and a quote are sent from the editor and stay after a reloa
   const page = await openAs(browser, service.baseUrl, DEMO.liMing)
   await openGroup(page)
 
+  // Shift+Enter breaks the line; blanks and breaks around the message are not sent
   const text = await sent(page, async () => {
-    await page.keyboard.type('  第一条消息  ')
+    await page.keyboard.type('  第一条消息')
+    await page.keyboard.press('Shift+Enter')
+    await page.keyboard.type('第二行  ')
     await page.keyboard.press('Shift+Enter')
     await page.keyboard.press('Enter')
   })
   expect(text).toMatchObject({
     type: 'text',
     talk_mode: 2,
-    body: { content: '第一条消息', text: '第一条消息', mentions: [] },
+    body: { content: '第一条消息\n第二行', text: '第一条消息\n第二行', mentions: [] },
   })
   expect(text.msg_id).toMatch(/^[0-9a-f]{32}$/)
-  await expect(lastOwn(page).locator('.message-row__bubble')).toHaveText('第一条消息')
+  await expect(lastOwn(page).locator('.message-row__bubble')).toHaveText('第一条消息\n第二行')
   await expect(lastOwn(page).locator('.message-row__status')).toHaveCount(0)
   await expect(editor(page)).toHaveText('')
 
@@ -90,7 +93,7 @@ test('text, mentions and a quote are sent from the editor and stay after a reloa
 
   await page.reload()
   await row(page, '产品研发群').click()
-  for (const content of ['第一条消息', '@王芳 请看一下', '同意']) {
+  for (const content of ['第二行', '@王芳 请看一下', '同意']) {
     await expect(messageRow(page, content)).toHaveCount(1)
   }
   await page.context().close()
