@@ -3,6 +3,23 @@ import { useReferenceService } from './reference-service'
 import { DEMO, messageRow, openAs, row } from './signed-in'
 
 const service = useReferenceService()
+// Chromium's stand-in microphone, granted without asking, for the voice recorder; nothing
+// else here uses media devices.
+test.use({
+  launchOptions: {
+    executablePath: process.env.QUORIL_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      '--use-fake-ui-for-media-stream',
+      '--use-fake-device-for-media-stream',
+    ],
+  },
+})
 
 // A 1 by 1 PNG.
 const PIXEL = Buffer.from(
@@ -248,5 +265,29 @@ test('a message that cannot be delivered is marked failed and can be sent again'
   await page.reload()
   await row(page, '产品研发群').click()
   await expect(messageRow(page, '断网时写的')).toHaveCount(1)
+  await page.context().close()
+})
+
+test('a voice recording is sent as a WAV file message', async ({ browser }) => {
+  const page = await openAs(browser, service.baseUrl, DEMO.liMing)
+  await row(page, '刘洋').click()
+  await page.locator('.composer-toolbar__item', { hasText: '语音消息' }).click()
+  const dialog = page.locator('.n-card', { hasText: '语音录制' })
+  await dialog.getByRole('button', { name: '开始录音' }).click()
+  await expect(dialog).toContainText('正在录音 00:00:01')
+  await dialog.getByRole('button', { name: '结束录音' }).click()
+  await expect(dialog).toContainText('已暂停录音')
+  await expect(dialog.getByRole('button', { name: '重新录音' })).toBeVisible()
+
+  const init = page.waitForRequest((req) => req.url().endsWith('/api/v1/upload/init-multipart'))
+  const file = await sent(page, () => dialog.getByRole('button', { name: '发送录音' }).click())
+  const announced = (await init).postDataJSON() as { file_name: string; file_size: number }
+  expect(announced.file_name).toBe('在线录音.wav')
+  // a 44-byte header and whole 16-bit samples of at least a second of sound
+  expect((announced.file_size - 44) % 2).toBe(0)
+  expect(announced.file_size).toBeGreaterThan(44 + 2 * 8000)
+  expect(file).toMatchObject({ type: 'file', talk_mode: 1 })
+  await expect(dialog).toHaveCount(0)
+  await expect(page.locator('.uploads-modal .upload-card__status')).toHaveText('上传完成')
   await page.context().close()
 })
