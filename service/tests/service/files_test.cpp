@@ -236,5 +236,23 @@ TEST(FilesTest, GroupFilesAreForCurrentMembers) {
   EXPECT_EQ(get(link(outsider(P()))).status, 404);
 }
 
+TEST(FilesTest, DemoFileMessagesCanBeDownloaded) {
+  auto member = demo_user(2);
+  for (const auto& record : all_pages(P(), member, 2, product_group(), 100)) {
+    auto extra = nlohmann::json::parse(record["extra"].get<std::string>());
+    if (record["msg_type"] != kFile || extra["name"] != "迭代计划-第1周.csv") {
+      continue;
+    }
+    auto reply =
+        get("/api/v1/talk/file-download?talk_mode=1&msg_id=" + record["msg_id"].get<std::string>() +
+            "&token=" + member.token);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.body.size(), extra["size"].get<std::size_t>());
+    EXPECT_EQ(reply.body.rfind("任务,负责人,状态\n", 0), 0u);
+    return;
+  }
+  ADD_FAILURE() << "the demo group has no file message";
+}
+
 }  // namespace
 }  // namespace quoril::test
