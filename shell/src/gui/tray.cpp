@@ -33,7 +33,7 @@ T* TrayFacility::find(const Json& args, const char* key) {
 }
 
 int TrayFacility::add(Resource r) {
-  const int rid = next_rid_++;
+  const int rid = ids_->next();
   resources_.emplace(rid, std::move(r));
   return rid;
 }
@@ -54,7 +54,7 @@ void TrayFacility::install(CommandRouter& router) {
   add("plugin:image|size", &TrayFacility::image_size);
   add("plugin:menu|new", &TrayFacility::menu_new);
   add("plugin:tray|new", &TrayFacility::tray_new);
-  add("plugin:resources|close", &TrayFacility::close);
+  ids_->on_close([this](int rid) { resources_.erase(rid); });
   for (const char* op : {"set_icon", "set_menu", "set_tooltip", "set_title", "set_visible"}) {
     router.add(std::string("plugin:tray|") + op,
                sync_handler([this, op](const Call& c) { return tray_update(op, c.args); }));
@@ -128,7 +128,7 @@ Result<Json> TrayFacility::tray_new(const Json& args) {
   if (!given_id)
     return given_id.error();
   const std::string id =
-      given_id.value().empty() ? "tray-" + std::to_string(next_rid_) : given_id.value();
+      given_id.value().empty() ? "tray-" + std::to_string(ids_->next()) : given_id.value();
   std::map<int, std::string> images;
   for (const auto& [rid, r] : resources_) {
     if (const auto* i = std::get_if<Image>(&r))
@@ -197,14 +197,6 @@ Result<Json> TrayFacility::tray_update(const char* op, const Json& args) {
       app_indicator_set_title(ind, text.value().c_str());
     }
   }
-  return Json(nullptr);
-}
-
-Result<Json> TrayFacility::close(const Json& args) {
-  auto rid = arg<int>(args, "rid");
-  if (!rid)
-    return rid.error();
-  resources_.erase(rid.value());
   return Json(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "command_router.h"
 #include "event_hub.h"
 #include "gobject_ptr.h"
+#include "resource_ids.h"
 
 typedef struct _AppIndicator AppIndicator;
 
@@ -23,7 +24,7 @@ inline constexpr std::string_view kMenuItemClickEvent = "menu-item-click";
 // the menu on click; the window is brought back through the menu.
 class TrayFacility {
  public:
-  explicit TrayFacility(EventHub& events) : events_(&events) {}
+  TrayFacility(EventHub& events, ResourceIds& ids) : events_(&events), ids_(&ids) {}
   TrayFacility(const TrayFacility&) = delete;
   TrayFacility& operator=(const TrayFacility&) = delete;
 
@@ -49,7 +50,6 @@ class TrayFacility {
   Result<Json> menu_new(const Json& args);
   Result<Json> tray_new(const Json& args);
   Result<Json> tray_update(const char* op, const Json& args);
-  Result<Json> close(const Json& args);
 
   template <typename T>
   T* find(const Json& args, const char* key);
@@ -58,7 +58,7 @@ class TrayFacility {
   static void on_item(GtkWidget* item, gpointer self);
 
   EventHub* events_;
-  int next_rid_ = 1;
+  ResourceIds* ids_;
   std::map<int, Resource> resources_;
 };
 
