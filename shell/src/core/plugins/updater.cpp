@@ -1,3 +1,5 @@
+#include "update/updater.h"
+
 #include <sys/utsname.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 
 #include "main_loop.h"
 #include "plugins.h"
-#include "update/updater.h"
 
 namespace quoril {
 namespace {
@@ -46,13 +47,12 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
 
   void install(CommandRouter& router) {
     auto self = shared_from_this();
-    router.add("plugin:updater|check", [self](const Call& c, Reply reply) { self->check(c, reply); });
-    router.add("plugin:updater|download", [self](const Call& c, Reply reply) {
-      self->download(c, reply, false);
-    });
-    router.add("plugin:updater|download_and_install", [self](const Call& c, Reply reply) {
-      self->download(c, reply, true);
-    });
+    router.add("plugin:updater|check",
+               [self](const Call& c, Reply reply) { self->check(c, reply); });
+    router.add("plugin:updater|download",
+               [self](const Call& c, Reply reply) { self->download(c, reply, false); });
+    router.add("plugin:updater|download_and_install",
+               [self](const Call& c, Reply reply) { self->download(c, reply, true); });
     router.add("plugin:updater|install", sync_handler([self](const Call& c) -> Result<Json> {
                  Handle* h = self->find(c.args);
                  if (h == nullptr)
@@ -203,15 +203,13 @@ Plugin updater_plugin(UpdaterSetup setup, ProcessControl& process) {
                   std::string endpoint = setup.endpoint;
                   if (endpoint.empty() && !app.updater.endpoints.empty())
                     endpoint = app.updater.endpoints.front();
-                  UpdaterSettings settings{
-                      expand_endpoint(endpoint, "linux", arch),
-                      "linux-" + arch,
-                      setup.pubkey.empty() ? app.updater.pubkey : setup.pubkey,
-                      app.version,
-                      setup.executable,
-                      Pace{}};
-                  auto service =
-                      std::make_shared<UpdaterService>(Updater(settings), host, process);
+                  UpdaterSettings settings{expand_endpoint(endpoint, "linux", arch),
+                                           "linux-" + arch,
+                                           setup.pubkey.empty() ? app.updater.pubkey : setup.pubkey,
+                                           app.version,
+                                           setup.executable,
+                                           Pace{}};
+                  auto service = std::make_shared<UpdaterService>(Updater(settings), host, process);
                   service->install(router);
                 }};
 }

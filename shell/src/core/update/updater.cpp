@@ -24,8 +24,9 @@ Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds t
   if (settings_.endpoint.empty())
     return Error{"未配置更新地址"};
   std::string body;
-  HttpGetRequest request{settings_.endpoint, origin_of(settings_.endpoint), kMaxManifestSize,
-                         timeout, settings_.pace, cancel};
+  HttpGetRequest request{settings_.endpoint, origin_of(settings_.endpoint),
+                         kMaxManifestSize,   timeout,
+                         settings_.pace,     cancel};
   HttpGetHandlers handlers{nullptr, [&body](std::string_view bytes) -> Result<bool> {
                              body.append(bytes);
                              return true;
@@ -41,8 +42,7 @@ Result<std::optional<UpdateManifest>> Updater::check(std::chrono::milliseconds t
   return std::optional<UpdateManifest>(std::move(manifest).value());
 }
 
-Result<StagedFile> Updater::download(const UpdateManifest& update,
-                                     const DownloadProgress& progress,
+Result<StagedFile> Updater::download(const UpdateManifest& update, const DownloadProgress& progress,
                                      const std::atomic<bool>* cancel) const {
   // Refuse what cannot be installed before fetching a byte of it.
   if (!is_newer_version(update.version, settings_.current_version)) {
@@ -54,8 +54,9 @@ Result<StagedFile> Updater::download(const UpdateManifest& update,
     return staged.error();
   StagedFile file = std::move(staged).value();
   FileHasher hasher;
-  HttpGetRequest request{update.url, origin_of(settings_.endpoint), update.size,
-                         std::chrono::milliseconds(0), settings_.pace, cancel};
+  HttpGetRequest request{update.url,     origin_of(settings_.endpoint),
+                         update.size,    std::chrono::milliseconds(0),
+                         settings_.pace, cancel};
   std::uint64_t received = 0;
   HttpGetHandlers handlers{
       [&progress](std::optional<std::uint64_t> length) {

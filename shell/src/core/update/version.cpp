@@ -56,7 +56,9 @@ std::optional<Version> parse(std::string_view text) {
   return v;
 }
 
-int sign(auto a, auto b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int sign(auto a, auto b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // Pre-release identifiers: numbers below words, numbers by value, words by text; a longer
 // list wins a tie. A version without them is newer than any of its pre-releases.
