@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,17 +12,18 @@
 #include "event_hub.h"
 #include "gobject_ptr.h"
 #include "resource_ids.h"
-
-typedef struct _AppIndicator AppIndicator;
+#include "status_notifier.h"
 
 namespace quoril {
 
 // Event raised when the user picks an item of a menu the page built; payload {"id": item id}.
 inline constexpr std::string_view kMenuItemClickEvent = "menu-item-click";
+// Event raised on a primary (or middle) click on a tray icon; payload {"id", "button"}.
+inline constexpr std::string_view kTrayClickEvent = "tray-click";
 
 // Images, menus and tray icons the page creates, addressed by resource ids it holds and
-// releases. The tray goes to the desktop's status-notifier host (AppIndicator), which opens
-// the menu on click; the window is brought back through the menu.
+// releases. A tray icon is a status-notifier item: a primary click on it reaches the page, the
+// secondary button opens its menu.
 class TrayFacility {
  public:
   TrayFacility(EventHub& events, ResourceIds& ids) : events_(&events), ids_(&ids) {}
@@ -37,11 +39,11 @@ class TrayFacility {
     int height;
   };
   struct Menu {
-    GObjectPtr<GtkMenu> widget;
+    GObjectPtr<DbusmenuMenuitem> root;
   };
   struct Tray {
     std::string id;
-    GObjectPtr<AppIndicator> indicator;
+    std::unique_ptr<StatusNotifierItem> item;
   };
   using Resource = std::variant<Image, Menu, Tray>;
 
@@ -55,7 +57,7 @@ class TrayFacility {
   T* find(const Json& args, const char* key);
   int add(Resource r);
   int tray_rid(std::string_view id) const;
-  static void on_item(GtkWidget* item, gpointer self);
+  static void on_item(DbusmenuMenuitem* item, guint timestamp, gpointer self);
 
   EventHub* events_;
   ResourceIds* ids_;
