@@ -224,6 +224,8 @@ class AppBuilder {
     return *this;
   }
   std::unique_ptr<App> build(AppContext context, Options options, Desktop& desktop) {
+    // The window's class, which the desktop entry's StartupWMClass names.
+    g_set_prgname(context.config.main_binary_name.c_str());
     if (!gtk_init_check(nullptr, nullptr))
       return nullptr;
     const bool software_painting = prepare_rendering();
