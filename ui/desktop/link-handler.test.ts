@@ -22,6 +22,10 @@ it.each([
   ['<a alt="link" href="https://example.com/a">x</a>', false, [], ['https://example.com/a']],
   ['<a href="https://example.com/b">x</a>', true, [], ['https://example.com/b']],
   ['<a>no href</a>', true, [], []],
+  ['<a alt="link" href="mailto:a@b.cn">x</a>', true, ['mailto:a@b.cn'], []],
+  ['<a alt="link" href="javascript:alert(1)">x</a>', true, [], []],
+  ['<a href="javascript:alert(1)">x</a>', false, [], []],
+  ['<a alt="link" href="file:///etc/passwd">x</a>', true, [], []],
 ])('%s (shell %s)', (html, inShell, viaOpener, viaWindow) => {
   const shell = inShell ? installFakeShell() : undefined
   const result = click(html)
