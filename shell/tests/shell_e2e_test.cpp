@@ -1,5 +1,6 @@
 // The real shell under Xvfb, driven through WebKitWebDriver against the real built interface.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,6 +271,52 @@ TEST_F(ShellE2E, SecondLaunchShowsTheHiddenWindow) {
   EXPECT_TRUE(eventually([] {
     return invoke("plugin:window|is_visible") == Json({{"ok", true}});
   }));
+}
+
+TEST_F(ShellE2E, TitleBarButtonsActOnTheRealWindow) {
+  // Maximising and minimising are the window manager's: run one for this test.
+  pid_t wm = -1;
+  char* wm_argv[] = {const_cast<char*>("openbox"), nullptr};
+  ASSERT_EQ(posix_spawnp(&wm, "openbox", nullptr, nullptr, wm_argv, environ), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto click = [](const char* label) {
+    driver_->execute(
+        "document.querySelector(`.desktop-titlebar__btn[aria-label=\"${arguments[0]}\"]`)"
+        ".click(); return true;",
+        {label});
+  };
+  const auto label_shown = [](const char* label) {
+    return eventually([label] {
+      return driver_
+          ->execute(
+              "return document.querySelector(`.desktop-titlebar__btn[aria-label=\"${"
+              "arguments[0]}\"]`) !== null;",
+              {label})
+          .get<bool>();
+    });
+  };
+  ASSERT_TRUE(label_shown("最大化"));
+  click("最大化");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_maximized") == Json({{"ok", true}});
+  }));
+  EXPECT_TRUE(label_shown("还原"));
+  click("还原");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_maximized") == Json({{"ok", false}});
+  }));
+  EXPECT_TRUE(label_shown("最大化"));
+  click("最小化");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_minimized") == Json({{"ok", true}});
+  }));
+
+  invoke("plugin:window|set_focus");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_minimized") == Json({{"ok", false}});
+  }));
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
 }
 
 TEST_F(ShellE2E, ClosingToTheTrayHidesAndTheTrayBringsTheWindowBack) {
