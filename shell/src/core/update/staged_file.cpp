@@ -34,7 +34,8 @@ fs::path previous_executable(const fs::path& target) {
 
 Result<StagedFile> StagedFile::create(const fs::path& target) {
   const fs::path dir = target.parent_path();
-  std::string pattern = (dir / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  std::string pattern = (dir / ".").string();
+  pattern.append(target.filename().string()).append(".update-XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
