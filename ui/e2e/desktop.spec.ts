@@ -20,7 +20,14 @@ async function openSignedIn(page: Page, inShell: boolean, mac = false) {
       window.__QUORIL__ = {
         invoke: async (command: string) => {
           if (command === 'plugin:app|version') return '2.3.4'
+          const w = window as unknown as { __calls?: string[] }
+          w.__calls = [...(w.__calls ?? []), command]
           if (command === 'plugin:window|is_maximized') return false
+          if (command === 'plugin:image|from_path') return 1
+          if (command === 'plugin:menu|new') return 2
+          if (command === 'plugin:tray|new') return { rid: 3, id: 'quoril-im-tray' }
+          if (command.startsWith('plugin:path|')) return '/opt/quoril/resources/icons/32x32.png'
+          if (command === 'plugin:window|hide') return null
           throw new Error(`not in this stand-in: ${command}`)
         },
         listen: () => () => {},
@@ -77,4 +84,34 @@ test('the about dialog shows the built-in version', async ({ page }) => {
   await expect(about).toContainText('QuorilIM')
   await expect(about).toContainText(`版本 ${version}`)
   await expect(about).toContainText('即时通讯客户端')
+})
+
+test('the close dialog hides to the tray and remembers the choice only when asked to', async ({
+  page,
+}) => {
+  await openSignedIn(page, true)
+  const calls = () =>
+    page.evaluate(() => (window as unknown as { __calls?: string[] }).__calls ?? [])
+  const stored = () => page.evaluate(() => localStorage.getItem('quoril-im-desktop-close-confirm'))
+  const dialog = page.locator('.n-card', { hasText: '最小化还是直接退出程序？' })
+
+  for (const remember of [false, true]) {
+    await page.getByRole('button', { name: '关闭' }).click()
+    await expect(dialog).toBeVisible()
+    // Every opening starts from "quit" without the checkbox.
+    await expect(dialog.getByRole('radio', { name: '直接退出程序' })).toBeChecked()
+    await expect(dialog.getByRole('checkbox')).not.toBeChecked()
+    await dialog.getByText('最小化到系统托盘').click()
+    if (remember) await dialog.getByText('下次不出现此提示').click()
+    await dialog.getByRole('button', { name: '确定' }).click()
+    await expect(dialog).toBeHidden()
+    await expect.poll(calls).toContain('plugin:window|hide')
+    expect(await stored()).toBe(remember ? '{"remember":true,"action":"tray"}' : null)
+    await page.evaluate(() => ((window as unknown as { __calls?: string[] }).__calls = []))
+  }
+
+  // Remembered: the next close hides at once, without the dialog.
+  await page.getByRole('button', { name: '关闭' }).click()
+  await expect.poll(calls).toContain('plugin:window|hide')
+  await expect(dialog).toHaveCount(0)
 })
