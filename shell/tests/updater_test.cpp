@@ -377,6 +377,16 @@ TEST_F(UpdaterTest, AnUnwritableLocationFailsBeforeDownloading) {
   }
 }
 
+TEST_F(UpdaterTest, StartUpClearsWhatAnInterruptedDownloadLeft) {
+  spit(app_ / ".QuorilIM.update-Ab12Cd", "half a build");
+  spit(app_ / "notes.txt", "kept");
+  remove_stale_staged_files(app_ / "QuorilIM");
+  EXPECT_FALSE(fs::exists(app_ / ".QuorilIM.update-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(app_ / "notes.txt"));
+  fs::remove(app_ / "notes.txt");
+  expect_untouched();
+}
+
 TEST(UpdateVersions, OrderReleasesAndPreReleases) {
   const struct {
     const char *a, *b;

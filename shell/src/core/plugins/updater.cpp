@@ -41,8 +41,8 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
       : updater_(std::move(updater)), host_(host), process_(process) {}
   ~UpdaterService() {
     cancel_.store(true);
-    for (auto& t : workers_)
-      t.join();
+    for (auto& w : workers_)
+      w.thread.join();
   }
 
   void install(CommandRouter& router) {
@@ -76,17 +76,27 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
     return it == handles_.end() ? nullptr : &it->second;
   }
 
-  // Runs `work` on a worker thread and `done` with its result on the main thread.
+  // Runs `work` on a worker thread and `done` with its result on the main thread. Workers that
+  // have finished are joined first, so repeated checks do not pile up threads.
   template <typename T>
   void run(std::function<T()> work, std::function<void(UpdaterService&, T)> done) {
+    std::erase_if(workers_, [](Worker& w) {
+      if (!w.finished->load())
+        return false;
+      w.thread.join();
+      return true;
+    });
     std::weak_ptr<UpdaterService> weak = weak_from_this();
-    workers_.emplace_back([work = std::move(work), done = std::move(done), weak]() mutable {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), done = std::move(done), weak, finished]() mutable {
       auto result = std::make_shared<T>(work());
       post_to_main([weak, done = std::move(done), result] {
         if (auto self = weak.lock())
           done(*self, std::move(*result));
       });
+      finished->store(true);
     });
+    workers_.push_back(Worker{std::move(thread), std::move(finished)});
   }
 
   void check(const Call& c, const Reply& reply) {
@@ -188,8 +198,12 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
   Updater updater_;
   PluginHost host_;
   ProcessControl& process_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
   std::atomic<bool> cancel_{false};
-  std::vector<std::thread> workers_;
+  std::vector<Worker> workers_;
   std::map<int, Handle> handles_;
 };
 
@@ -209,6 +223,8 @@ Plugin updater_plugin(UpdaterSetup setup, ProcessControl& process) {
                                            app.version,
                                            setup.executable,
                                            Pace{}};
+                  if (!settings.executable.empty())
+                    remove_stale_staged_files(settings.executable);
                   auto service = std::make_shared<UpdaterService>(Updater(settings), host, process);
                   service->install(router);
                 }};

@@ -28,6 +28,15 @@ void sync_dir(const fs::path& dir) {
 
 }  // namespace
 
+void remove_stale_staged_files(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".update-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      fs::remove(entry.path(), ec);
+  }
+}
+
 fs::path previous_executable(const fs::path& target) {
   return fs::path(target).concat(".previous");
 }

@@ -39,6 +39,9 @@ class StagedFile {
   int fd_ = -1;
 };
 
+// Removes staging files an earlier run left behind (the process ended mid-download).
+void remove_stale_staged_files(const std::filesystem::path& target);
+
 // Where the executable that an update replaced is kept.
 std::filesystem::path previous_executable(const std::filesystem::path& target);
 
