@@ -48,12 +48,11 @@ std::string note_abstract(std::string_view markdown, std::size_t max_characters)
       i = end == std::string_view::npos ? i + 1 : end;
       continue;
     }
-    if (c == '#' || c == '>' || c == '*' || c == '`' || c == '~' || c == '|' || c == '[' ||
-        c == '_') {
+    if (c == '#' || c == '>' || c == '*' || c == '`' || c == '~' || c == '[' || c == '_') {
       ++i;
       continue;
     }
-    if (is_blank(c)) {
+    if (is_blank(c) || c == '|') {  // table cells read as words apart
       if (!text.empty() && text.back() != ' ') {
         text += ' ';
       }
