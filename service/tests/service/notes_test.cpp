@@ -378,5 +378,25 @@ TEST(Notes, CommentsNeedOwnershipOrAValidShare) {
   EXPECT_EQ(ids_of(items, "id"), std::vector<std::int64_t>{top.get<std::int64_t>()});
 }
 
+TEST(Notes, DemoUsersStartWithALibrary) {
+  auto user = demo_user(5);
+  auto items = list(user, {{"keyword", "发布脚本"}});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]["class_name"], "工作");
+  auto detail = ok("article/detail", user, {{"article_id", items[0]["article_id"]}});
+  EXPECT_NE(detail["md_content"].get<std::string>().find("```bash"), std::string::npos);
+  ASSERT_EQ(detail["annex_list"].size(), 1u);
+  auto file = download(user, detail["annex_list"][0]["annex_id"].get<std::int64_t>());
+  ASSERT_EQ(file.status, 200);
+  EXPECT_TRUE(file.body.starts_with("上线检查清单"));
+  EXPECT_EQ(file.body.size(), detail["annex_list"][0]["annex_size"]);
+
+  EXPECT_EQ(list(user, {{"keyword", "| 模块 |"}}).size(), 1u);  // the table note
+  EXPECT_EQ(list(user, {{"find_type", 2}}).size(), 1u);
+  auto classes = ok("article/classify/list", user, json::object())["items"];
+  EXPECT_EQ(classes.size(), 3u);
+  EXPECT_EQ(ok("article/tag/list", user, json::object())["tags"].size(), 2u);
+}
+
 }  // namespace
 }  // namespace quoril::test
