@@ -398,5 +398,17 @@ TEST(Notes, DemoUsersStartWithALibrary) {
   EXPECT_EQ(ok("article/tag/list", user, json::object())["tags"].size(), 2u);
 }
 
+TEST(Notes, RestartingDoesNotSeedNotesAgain) {
+  ServiceProcess own(test_args());
+  auto count = [&] {
+    auto me = demo_user(own.port(), 2);
+    return api(own.port(), "article/list", me, {{"find_type", 1}}).json()["items"].size();
+  };
+  EXPECT_EQ(count(), 4u);
+  own.stop();
+  own.start();
+  EXPECT_EQ(count(), 4u);
+}
+
 }  // namespace
 }  // namespace quoril::test
