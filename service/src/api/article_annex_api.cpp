@@ -103,17 +103,14 @@ std::int64_t annex_id_of(const HttpRequest& request) {
 }  // namespace
 
 void register_article_annex_api(Router& router, const NoteServices& services) {
-  const std::pair<const char*, nlohmann::json (*)(const NoteServices&, const ApiCall&)> routes[] = {
-      {"upload", upload},
-      {"delete", to_bin},
-      {"recover", recover},
-      {"forever-delete", forever_delete},
-      {"recover-list", recover_list},
-  };
-  for (const auto& [name, handler] : routes) {
-    router.add(std::string("/api/v1/article-annex/") + name, Access::SignedIn,
-               [services, handler](const ApiCall& call) { return handler(services, call); });
-  }
+  add_note_routes(router, services, "/api/v1/article-annex/",
+                  {
+                      {"upload", upload},
+                      {"delete", to_bin},
+                      {"recover", recover},
+                      {"forever-delete", forever_delete},
+                      {"recover-list", recover_list},
+                  });
 }
 
 HttpResponse annex_download(Authenticator& auth, const NoteServices& services,

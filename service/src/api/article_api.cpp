@@ -197,22 +197,19 @@ nlohmann::json recover_list(const NoteServices& services, const ApiCall& call) {
 }  // namespace
 
 void register_article_api(Router& router, const NoteServices& services) {
-  const std::pair<const char*, nlohmann::json (*)(const NoteServices&, const ApiCall&)> routes[] = {
-      {"list", list},
-      {"detail", detail},
-      {"editor", editor},
-      {"move", move},
-      {"asterisk", asterisk},
-      {"tags", tags},
-      {"delete", to_bin},
-      {"recover", recover},
-      {"forever-delete", forever_delete},
-      {"recover-list", recover_list},
-  };
-  for (const auto& [name, handler] : routes) {
-    router.add(std::string("/api/v1/article/") + name, Access::SignedIn,
-               [services, handler](const ApiCall& call) { return handler(services, call); });
-  }
+  add_note_routes(router, services, "/api/v1/article/",
+                  {
+                      {"list", list},
+                      {"detail", detail},
+                      {"editor", editor},
+                      {"move", move},
+                      {"asterisk", asterisk},
+                      {"tags", tags},
+                      {"delete", to_bin},
+                      {"recover", recover},
+                      {"forever-delete", forever_delete},
+                      {"recover-list", recover_list},
+                  });
 }
 
 }  // namespace quoril

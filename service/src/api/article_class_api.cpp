@@ -107,19 +107,16 @@ nlohmann::json tag_delete(const NoteServices& services, const ApiCall& call) {
 }  // namespace
 
 void register_article_class_api(Router& router, const NoteServices& services) {
-  const std::pair<const char*, nlohmann::json (*)(const NoteServices&, const ApiCall&)> routes[] = {
-      {"classify/list", class_list},
-      {"classify/edit", class_edit},
-      {"classify/delete", class_delete},
-      {"classify/sort", class_sort},
-      {"tag/list", tag_list},
-      {"tag/edit", tag_edit},
-      {"tag/delete", tag_delete},
-  };
-  for (const auto& [name, handler] : routes) {
-    router.add(std::string("/api/v1/article/") + name, Access::SignedIn,
-               [services, handler](const ApiCall& call) { return handler(services, call); });
-  }
+  add_note_routes(router, services, "/api/v1/article/",
+                  {
+                      {"classify/list", class_list},
+                      {"classify/edit", class_edit},
+                      {"classify/delete", class_delete},
+                      {"classify/sort", class_sort},
+                      {"tag/list", tag_list},
+                      {"tag/edit", tag_edit},
+                      {"tag/delete", tag_delete},
+                  });
 }
 
 }  // namespace quoril

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "api/article_bin.hpp"
+#include "api/router.hpp"
 #include "store/accounts.hpp"
 #include "store/article_annexes.hpp"
 #include "store/article_classes.hpp"
@@ -24,5 +28,23 @@ struct NoteServices {
 
   NotesBin bin() const { return NotesBin(articles, annexes, annex_dir); }
 };
+
+using NoteHandler = nlohmann::json (*)(const NoteServices&, const ApiCall&);
+
+struct NoteRoute {
+  const char* name;  // the path below the area's prefix
+  NoteHandler handler;
+};
+
+// Registers each signed-in route of a notes area under `prefix`.
+inline void add_note_routes(Router& router, const NoteServices& services, const std::string& prefix,
+                            std::initializer_list<NoteRoute> routes) {
+  for (const auto& route : routes) {
+    router.add(prefix + route.name, Access::SignedIn,
+               [services, handler = route.handler](const ApiCall& call) {
+                 return handler(services, call);
+               });
+  }
+}
 
 }  // namespace quoril

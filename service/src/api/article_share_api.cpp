@@ -125,15 +125,14 @@ nlohmann::json comment_delete(const NoteServices& services, const ApiCall& call)
 }  // namespace
 
 void register_article_share_api(Router& router, const NoteServices& services) {
-  const std::pair<const char*, nlohmann::json (*)(const NoteServices&, const ApiCall&)> routes[] = {
-      {"share-token", share_token},       {"share-detail", share_detail},
-      {"comment/list", comment_list},     {"comment/create", comment_create},
-      {"comment/delete", comment_delete},
-  };
-  for (const auto& [name, handler] : routes) {
-    router.add(std::string("/api/v1/article/") + name, Access::SignedIn,
-               [services, handler](const ApiCall& call) { return handler(services, call); });
-  }
+  add_note_routes(router, services, "/api/v1/article/",
+                  {
+                      {"share-token", share_token},
+                      {"share-detail", share_detail},
+                      {"comment/list", comment_list},
+                      {"comment/create", comment_create},
+                      {"comment/delete", comment_delete},
+                  });
 }
 
 }  // namespace quoril
