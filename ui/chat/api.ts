@@ -40,6 +40,31 @@ export interface MessageDeleteRequest extends TalkTarget {
   msg_ids: string[]
 }
 
+/** One message to deliver; `msg_id` is the client's id for the kinds the composer shows at once. */
+export interface MessageSendRequest extends TalkTarget {
+  /** the send type: "text", "image", "mixed", "code", "video", "file", "emoticon", ... */
+  type: string
+  body: Record<string, unknown>
+  quote_id?: string
+  msg_id?: string
+}
+
+export interface MediaUploadReply {
+  src?: string
+  data?: { src?: string }
+}
+
+export interface InitMultipartRequest {
+  file_name: string
+  file_size: number
+}
+
+export interface InitMultipartReply {
+  upload_id?: string
+  /** chunk size in bytes, chosen by the service */
+  shard_size?: number
+}
+
 export const fetchTalkSessionList = http.endpoint<EmptyRequest, SessionListReply>(
   '/api/v1/talk/session-list',
   'POST',
@@ -78,13 +103,19 @@ export const fetchMessageDelete = http.endpoint<MessageDeleteRequest, EmptyReply
   '/api/v1/message/delete',
   'POST',
 )
-export const fetchMessageSend = http.endpoint('/api/v1/message/send')
+export const fetchMessageSend = http.endpoint<MessageSendRequest, EmptyReply>(
+  '/api/v1/message/send',
+)
 export const fetchMessageHistoryRecords = http.endpoint('/api/v1/message/history-records', 'POST')
 export const fetchMessageForwardRecords = http.endpoint('/api/v1/message/forward-records', 'POST')
 
-export const fetchUploadMediaFile = http.endpoint<FormData>('/api/v1/upload/media-file')
-export const fetchUploadInitMultipart = http.endpoint('/api/v1/upload/init-multipart')
-export const fetchUploadMultipart = http.endpoint<FormData>('/api/v1/upload/multipart')
+export const fetchUploadMediaFile = http.endpoint<FormData, MediaUploadReply>(
+  '/api/v1/upload/media-file',
+)
+export const fetchUploadInitMultipart = http.endpoint<InitMultipartRequest, InitMultipartReply>(
+  '/api/v1/upload/init-multipart',
+)
+export const fetchUploadMultipart = http.endpoint<FormData, EmptyReply>('/api/v1/upload/multipart')
 
 export function talkFileDownloadLink(msgId: string, talkMode: number): string {
   return downloadLink('/api/v1/talk/file-download', { msg_id: msgId, talk_mode: talkMode })
