@@ -7,7 +7,7 @@ import { normalizeSession } from '../model/session-record'
 import { LoadStatus, useTalkStore } from '../talk-store'
 import { createKeyboardHandler } from './keyboard-event'
 import type { ArrivedMessage } from './message-alert'
-import { createMessageHandler } from './message-event'
+import { MESSAGE_BATCH, createMessageHandler } from './message-event'
 import { createRevokeHandler } from './revoke-event'
 
 const SELF = 1
@@ -31,8 +31,11 @@ function deferred<T>() {
   return { promise, resolve }
 }
 
-/** The list, in order: [peer 2 private, group 7, peer 3 private (muted)], none unread. */
-function setup() {
+/**
+ * The list, in order: [peer 2 private, group 7, peer 3 private (muted)], none unread. Events are
+ * handled at once unless a scheduler that holds the turns is given.
+ */
+function setup(schedule: (turn: () => void) => void = (turn) => turn()) {
   const talk = useTalkStore()
   const dialogue = useDialogueStore()
   talk.items = [
@@ -63,6 +66,7 @@ function setup() {
     clearUnread: (target) => cleared.push(target),
     alert: (message) => alerts.push(message),
     now: () => NOW,
+    schedule,
   })
   const scroll = vi.spyOn(dialogue, 'applyLiveInsertScroll')
   return { talk, dialogue, handle, pendingIds, created, creation, alerts, cleared, scroll }
@@ -197,6 +201,50 @@ describe('a new message', () => {
     // the next message asks again
     second.handle(message(1, 6, 6))
     expect(second.created).toHaveLength(2)
+  })
+
+  it('a burst is taken in turns: each turn clears, scrolls and signals once per conversation', () => {
+    const turns: (() => void)[] = []
+    const { handle, dialogue, cleared, scroll, alerts } = setup((turn) => turns.push(turn))
+    open(1, 2)
+    const total = MESSAGE_BATCH + 10
+    for (let i = 0; i < total; i++) handle(message(1, i % 2 ? 2 : 3, i % 2 ? 2 : 3))
+    handle(message(2, 7, SELF))
+    expect(turns).toHaveLength(1)
+    expect(dialogue.records).toEqual([])
+
+    turns.shift()!()
+    expect(dialogue.records).toHaveLength(MESSAGE_BATCH / 2)
+    expect(row('1_3').unread_num).toBe(MESSAGE_BATCH / 2)
+    expect(cleared).toEqual([{ talk_mode: 1, to_from_id: 2 }])
+    expect(scroll).toHaveBeenCalledTimes(1)
+    expect(alerts.map((alert) => alert.key)).toEqual(['1_3', '1_2'])
+    expect(turns).toHaveLength(1) // the rest follows in a turn of its own
+
+    turns.shift()!()
+    expect(dialogue.records).toHaveLength(total / 2)
+    expect(row('1_3').unread_num).toBe(total / 2)
+    expect(order()).toEqual(['2_7', '1_2', '1_3'])
+    expect(row('2_7').unread_num).toBe(0)
+    expect(scroll).toHaveBeenCalledTimes(2)
+    expect(turns).toHaveLength(0)
+  })
+
+  it('within a turn the unread count restarts at the last read message', () => {
+    const turns: (() => void)[] = []
+    const { talk, handle } = setup((turn) => turns.push(turn))
+    row('1_3').unread_num = 4
+    row('2_7').unread_num = 3
+    handle(message(1, 3, 3))
+    handle(message(1, 3, SELF))
+    handle(message(2, 7, 4))
+    handle(message(1, 3, 3))
+    handle(message(1, 3, 3))
+    turns.shift()!()
+    expect(row('1_3').unread_num).toBe(2)
+    expect(row('2_7').unread_num).toBe(4)
+    expect(order()).toEqual(['1_3', '2_7', '1_2'])
+    expect(talk.talkUnreadNum).toBe(6)
   })
 
   it.each([

@@ -36,7 +36,7 @@ export interface PendingEcho {
 export interface MessageEventDeps {
   talk: Pick<
     ReturnType<typeof useTalkStore>,
-    'findIndex' | 'findItem' | 'addItem' | 'updateMessage'
+    'findIndex' | 'findItem' | 'addItem' | 'updateItem' | 'updateMessage'
   >
   dialogue: Pick<
     ReturnType<typeof useDialogueStore>,
@@ -50,6 +50,11 @@ export interface MessageEventDeps {
   clearUnread: (target: TalkTarget) => void
   alert: (message: ArrivedMessage) => void
   now: () => string
+  /**
+   * Runs a turn of queued events as a task of its own, after the frames already waiting: the
+   * events of a burst then share one screen update.
+   */
+  schedule: (turn: () => void) => void
 }
 
 interface MessageEvent {
@@ -93,9 +98,41 @@ interface Unlisted {
   announce?: ArrivedMessage
 }
 
+/**
+ * Events handled in one turn at most. A burst (a busy group, a reconnect catching up) is taken
+ * in turns of this size, each followed by one screen update, so the page keeps answering.
+ */
+export const MESSAGE_BATCH = 20
+
+/** A conversation's messages of one turn, applied to its row once at the turn's end. */
+interface RowChange {
+  summary: string
+  /** A message of the turn counted as read: the unread count restarts from 0 there. */
+  read: boolean
+  /** Unread messages after the last read one. */
+  unread: number
+}
+
+/** What one turn leaves for its end: each row, request and signal once per conversation. */
+interface Turn {
+  rows: Map<string, RowChange>
+  toClear: Map<string, TalkTarget>
+  alerts: Map<string, ArrivedMessage>
+  /** Set when messages joined the open conversation: whether one of them was the user's. */
+  openOwn?: boolean
+}
+
+/** Re-inserts, so that a map's order is the order of the latest entries. */
+function setLast<V>(map: Map<string, V>, key: string, value: V) {
+  map.delete(key)
+  map.set(key, value)
+}
+
 export function createMessageHandler(deps: MessageEventDeps): (payload: unknown) => void {
   // One creation request per conversation, however many messages arrive before it answers.
   const creating = new Map<string, Unlisted>()
+  const queue: MessageEvent[] = []
+  let scheduled = false
 
   const addUnlisted = (event: MessageEvent) => {
     const arrived = { key: event.key, own: event.own, open: false, disturb: false }
@@ -129,19 +166,69 @@ export function createMessageHandler(deps: MessageEventDeps): (payload: unknown)
     })
   }
 
-  const addToOpen = (event: MessageEvent, disturb: boolean) => {
+  const addToOpen = (event: MessageEvent, turn: Turn) => {
     const { record } = event
     if (MEMBER_CHANGES.has(record.msg_type)) void deps.dialogue.updateGroupMembers()
     // The pending record of a message sent from here already stands for its echo.
     if (deps.pending.has(record.msg_id)) deps.pending.clear(record.msg_id)
     else deps.dialogue.addDialogueRecord(record)
-    deps.talk.updateMessage(
-      { index_name: event.key, msg_text: event.summary, updated_at: deps.now() },
-      true,
-    )
-    if (!event.own) deps.clearUnread(event.target)
-    deps.dialogue.applyLiveInsertScroll(event.own)
-    deps.alert({ key: event.key, own: event.own, open: true, disturb })
+    if (!event.own) turn.toClear.set(event.key, event.target)
+    turn.openOwn = (turn.openOwn ?? false) || event.own
+  }
+
+  const apply = (event: MessageEvent, turn: Turn) => {
+    const session = deps.talk.findItem(event.key)
+    if (!session) {
+      addUnlisted(event)
+      return
+    }
+    const { target } = deps.dialogue
+    const open =
+      target.talk_mode === event.target.talk_mode && target.to_from_id === event.target.to_from_id
+    if (open) addToOpen(event, turn)
+    // Read: everything in the open conversation, own messages (sent from another device) and
+    // notes to oneself.
+    const read = open || event.own || event.target.to_from_id === deps.selfUid()
+    const row = turn.rows.get(event.key) ?? { summary: '', read: false, unread: 0 }
+    row.summary = event.summary
+    if (read) Object.assign(row, { read: true, unread: 0 })
+    else row.unread += 1
+    setLast(turn.rows, event.key, row)
+    // The latest message of a conversation decides its signal.
+    const disturb = session.is_disturb === 1
+    setLast(turn.alerts, event.key, { key: event.key, own: event.own, open, disturb })
+  }
+
+  /** Each row changed in the turn moves to the front once, the latest conversation first. */
+  const updateRows = (rows: Map<string, RowChange>) => {
+    const updatedAt = deps.now()
+    for (const [key, row] of rows) {
+      const item = deps.talk.findItem(key)
+      if (!item) continue
+      const unread = (row.read ? 0 : item.unread_num) + row.unread
+      deps.talk.updateMessage(
+        { index_name: key, msg_text: row.summary, updated_at: updatedAt },
+        true,
+      )
+      if (unread > 0) deps.talk.updateItem({ index_name: key, unread_num: unread })
+    }
+  }
+
+  const runTurn = () => {
+    scheduled = false
+    const turn: Turn = { rows: new Map(), toClear: new Map(), alerts: new Map() }
+    for (const event of queue.splice(0, MESSAGE_BATCH)) apply(event, turn)
+    updateRows(turn.rows)
+    for (const target of turn.toClear.values()) deps.clearUnread(target)
+    if (turn.openOwn !== undefined) deps.dialogue.applyLiveInsertScroll(turn.openOwn)
+    for (const arrived of turn.alerts.values()) deps.alert(arrived)
+    if (queue.length > 0) schedule()
+  }
+
+  const schedule = () => {
+    if (scheduled) return
+    scheduled = true
+    deps.schedule(runTurn)
   }
 
   return (payload) => {
@@ -150,26 +237,7 @@ export function createMessageHandler(deps: MessageEventDeps): (payload: unknown)
       dropMalformed('im.message', payload)
       return
     }
-    const session = deps.talk.findItem(event.key)
-    if (!session) {
-      addUnlisted(event)
-      return
-    }
-    const disturb = session.is_disturb === 1
-    const { target } = deps.dialogue
-    if (
-      target.talk_mode === event.target.talk_mode &&
-      target.to_from_id === event.target.to_from_id
-    ) {
-      addToOpen(event, disturb)
-      return
-    }
-    // Own messages (sent from another device) and notes to oneself count as read.
-    const read = event.own || event.target.to_from_id === deps.selfUid()
-    deps.talk.updateMessage(
-      { index_name: event.key, msg_text: event.summary, updated_at: deps.now() },
-      read,
-    )
-    deps.alert({ key: event.key, own: event.own, open: false, disturb })
+    queue.push(event)
+    schedule()
   }
 }
