@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reference service benchmarks (figures, not pass/fail): memory per idle socket at 1,000 and
 # 10,000 sockets, ping→pong round trips under 2,000 sockets, sign-in requests per second, history
-# pages at both ends of a 100,000-message conversation.
+# pages at both ends of a 100,000-message conversation, group message fan-out to 2,000 sockets.
 # Uses the release build; BUILD_DIR overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +9,8 @@ build="${BUILD_DIR:-build/release}"
 service="$build/service/quoril-service"
 load="$build/service/bench/quoril-service-load"
 history="$build/service/bench/quoril-history-bench"
-[ -x "$service" ] && [ -x "$load" ] && [ -x "$history" ] || { echo "bench: build $build first (scripts/build release)" >&2; exit 1; }
+fanout="$build/service/bench/quoril-fanout-bench"
+[ -x "$service" ] && [ -x "$load" ] && [ -x "$history" ] && [ -x "$fanout" ] || { echo "bench: build $build first (scripts/build release)" >&2; exit 1; }
 
 echo "== history pages on a conversation of 100,000 messages"
 "$history"
@@ -17,6 +18,9 @@ echo "== history pages on a conversation of 100,000 messages"
 # 10,000 sockets need 20,000 descriptors on loopback (both ends) plus some spare.
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 echo "open-file limit: $(ulimit -n)"
+
+echo; echo "== group message fan-out: 2,000 users with a socket each, groups of 50"
+"$fanout"
 
 password="bench-$RANDOM-$RANDOM"
 data="$(mktemp -d)"

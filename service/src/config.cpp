@@ -91,6 +91,8 @@ std::string usage() {
          "  --ws-write-timeout-ms MS    close a socket that takes no frame this long (default "
          "15000)\n"
          "  --ws-frame-rate N           frames per second a socket may send (default 50)\n"
+         "  --ws-queue-max N            frames waiting for one socket (to be written or\n"
+         "                              acknowledged) before it is closed (default 1024)\n"
          "  --max-connections N         open connections at most; more are closed (default "
          "20000)\n";
 }
@@ -164,6 +166,8 @@ Config parse_config(const std::vector<std::string>& args) {
       config.ws_write_timeout = std::chrono::milliseconds(parse_number<long>(flag, value(), 1));
     } else if (flag == "--ws-frame-rate") {
       config.ws_frame_rate = parse_number<unsigned>(flag, value(), 1);
+    } else if (flag == "--ws-queue-max") {
+      config.ws_queue_max = parse_number<std::size_t>(flag, value(), 1);
     } else if (flag == "--max-connections") {
       config.max_connections = parse_number<std::size_t>(flag, value(), 1);
     } else {

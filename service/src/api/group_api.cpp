@@ -2,7 +2,7 @@
 
 #include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/message_json.hpp"
+#include "api/message_delivery.hpp"
 #include "api/number_fields.hpp"
 #include "talk/local_time.hpp"
 
@@ -65,7 +65,7 @@ nlohmann::json secede(const GroupServices& services, const ApiCall& call) {
     for (const auto& m : services.groups.members(group_id)) {
       members.push_back(m.user_id);
     }
-    services.hub.publish(members, "im.message", group_message_event(group_id, *result.line));
+    deliver_group_message(services.hub, members, group_id, *result.line);
   }
   return nlohmann::json::object();
 }

@@ -17,9 +17,9 @@ nlohmann::json message_json(const StoredMessage& message) {
           {"quote", message.quote}};
 }
 
-nlohmann::json group_message_event(std::int64_t group_id, const StoredMessage& message) {
-  return {{"talk_mode", 2},
-          {"to_from_id", group_id},
+nlohmann::json message_event(int talk_mode, std::int64_t to_from_id, const StoredMessage& message) {
+  return {{"talk_mode", talk_mode},
+          {"to_from_id", to_from_id},
           {"from_id", message.from_id},
           {"body", message_json(message)}};
 }

@@ -9,7 +9,7 @@ namespace quoril {
 // A message record as clients read it; `extra` and `quote` travel as JSON text.
 nlohmann::json message_json(const StoredMessage& message);
 
-// Payload of the im.message event for a group message (every member sees the same keys).
-nlohmann::json group_message_event(std::int64_t group_id, const StoredMessage& message);
+// Payload of the im.message event, with the conversation as its receivers name it.
+nlohmann::json message_event(int talk_mode, std::int64_t to_from_id, const StoredMessage& message);
 
 }  // namespace quoril

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,11 +10,18 @@
 
 namespace quoril {
 
+// The body of a request to an upload route, which arrives on disk instead of as JSON.
+struct UploadedBody {
+  std::filesystem::path file;
+  std::string content_type;  // the request's, with the multipart boundary
+};
+
 struct ApiCall {
   std::int64_t uid = 0;  // 0 on public routes
   std::int64_t now = 0;  // Unix seconds
   const nlohmann::json& body;
-  const std::string& address;  // the client's IP address, for per-client limits
+  const std::string& address;            // the client's IP address, for per-client limits
+  const UploadedBody* upload = nullptr;  // upload routes only; `body` is then empty
 };
 
 using ApiHandler = std::function<nlohmann::json(const ApiCall&)>;

@@ -4,9 +4,12 @@
 #include "api/auth_api.hpp"
 #include "api/common_api.hpp"
 #include "api/contact_api.hpp"
+#include "api/content_kinds.hpp"
 #include "api/group_api.hpp"
 #include "api/message_api.hpp"
+#include "api/send_api.hpp"
 #include "api/talk_api.hpp"
+#include "api/upload_api.hpp"
 #include "api/user_api.hpp"
 #include "app.hpp"
 
@@ -25,6 +28,12 @@ void register_api_routes(Router& router, App& app) {
       router, MessageServices{app.store.messages, app.store.accounts, app.store.groups, app.hub});
   register_contact_api(router, ContactServices{app.store.contacts, app.store.accounts, app.hub});
   register_group_api(router, GroupServices{app.store.groups, app.hub});
+  register_content_kinds(app.send_kinds);
+  register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
+  register_upload_api(router, app.send_kinds,
+                      UploadServices{std::make_shared<ChunkedUploads>(
+                                         app.store.uploads, uploads_dir(app.config.data_dir)),
+                                     app.config.data_dir / "files" / "media"});
 }
 
 }  // namespace quoril

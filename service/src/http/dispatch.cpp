@@ -3,13 +3,17 @@
 #include <exception>
 
 #include "api/api_error.hpp"
+#include "api/chunked_uploads.hpp"
+#include "api/file_download.hpp"
 #include "app.hpp"
 #include "http/static_files.hpp"
+#include "http/stored_files.hpp"
 
 namespace quoril {
 namespace {
 
 constexpr std::string_view kBearer = "Bearer ";
+constexpr std::string_view kFilesPrefix = "/files/";
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -79,6 +83,11 @@ HttpResponse HttpDispatcher::other(const HttpRequest& request) {
   if (request.method == "OPTIONS") {
     return preflight(request);
   }
+  if (request.path == kFileDownloadPath && request.method == "GET") {
+    return file_download(
+        FileDownloadServices{app_.auth, app_.store.uploads, uploads_dir(app_.config.data_dir)},
+        request, App::now_seconds());
+  }
   if (starts_with(request.path, "/api/")) {
     return method_not_allowed("POST, OPTIONS");
   }
@@ -90,6 +99,10 @@ HttpResponse HttpDispatcher::other(const HttpRequest& request) {
   }
   if (starts_with(request.path, "/downloads/")) {
     return downloads(request);
+  }
+  if (starts_with(request.path, kFilesPrefix)) {
+    return stored_file(app_.config.data_dir / "files", request.path.substr(kFilesPrefix.size()),
+                       request.range);
   }
   return interface_file(request);
 }
@@ -111,8 +124,10 @@ void HttpDispatcher::api(const HttpRequest& request, Reply reply) {
     }
   }
 
-  auto body = request.body.empty() ? nlohmann::json::object()
-                                   : nlohmann::json::parse(request.body, nullptr, false);
+  // Upload routes get their body on disk, as a form; there is no JSON to read.
+  auto body = request.body.empty() || request.body_file
+                  ? nlohmann::json::object()
+                  : nlohmann::json::parse(request.body, nullptr, false);
   if (body.is_discarded()) {
     return reply(json_error(400, 400, "请求体不是有效的 JSON"));
   }
@@ -138,9 +153,15 @@ HttpResponse HttpDispatcher::call_route(const Route& route, const HttpRequest& r
   // Read the clock only now: a request may have waited in the hashing queue.
   auto now = App::now_seconds();
   HttpResponse reply;
+  std::optional<UploadedBody> upload;
+  if (request.body_file) {
+    upload = UploadedBody{*request.body_file, request.content_type};
+  }
   try {
-    reply.body =
-        route.handler(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address}).dump();
+    reply.body = route
+                     .handler(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address,
+                                      upload ? &*upload : nullptr})
+                     .dump();
   } catch (const ApiError& error) {
     return json_error(error.status, error.code, error.what());
   } catch (const std::exception& error) {

@@ -13,8 +13,9 @@ namespace quoril {
 
 class App;
 
-// Everything an HTTP request can reach besides the socket upgrade: the API, /settings.js,
-// /downloads/ and the interface files. CORS is answered here for every reply.
+// Everything an HTTP request can reach besides the socket upgrade: the API (with the file
+// download link), /settings.js, /downloads/, stored files under /files/ and the interface
+// files. CORS is answered here for every reply.
 class HttpDispatcher {
  public:
   explicit HttpDispatcher(App& app) : app_(app) {}

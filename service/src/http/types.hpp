@@ -17,6 +17,8 @@ struct HttpRequest {
   // Routes that take files get the body here instead of in `body`: a temporary file in the
   // data directory, removed once the reply is made (a handler keeps it by moving it away).
   std::optional<std::filesystem::path> body_file;
+  std::string content_type;
+  std::string range;  // the Range header, for stored files
   std::string authorization;
   std::string origin;
   std::string access_control_request_headers;

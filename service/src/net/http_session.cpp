@@ -49,6 +49,8 @@ HttpRequest to_plain(const http::request_header<Fields>& req) {
   plain.path = std::move(path);
   plain.query = std::move(query);
   plain.authorization = std::string(req[http::field::authorization]);
+  plain.content_type = std::string(req[http::field::content_type]);
+  plain.range = std::string(req[http::field::range]);
   plain.origin = std::string(req[http::field::origin]);
   plain.access_control_request_headers =
       std::string(req[http::field::access_control_request_headers]);

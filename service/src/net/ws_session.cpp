@@ -43,7 +43,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
         limiter_(app.config.ws_frame_rate, app.config.ws_frame_rate * kBurstSeconds, Clock::now()) {
   }
 
-  ~WsSession() override { app_.hub.leave(this); }
+  ~WsSession() override { leave_hub(); }
 
   void start(http::request<http::string_body> upgrade) {
     net::dispatch(ws_.get_executor(),
@@ -66,6 +66,10 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
                                        frame = std::move(frame)]() mutable {
       if (self->closing_) {
         return;
+      }
+      if (self->acks_.pending() >= self->app_.config.ws_queue_max) {
+        // Frames the client reads but never acknowledges would pile up here instead.
+        return self->overloaded();
       }
       self->acks_.add(ackid, frame, Clock::now());
       self->enqueue(std::move(frame));
@@ -91,6 +95,10 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     ws_.set_option(websocket::stream_base::timeout{app_.config.ws_write_timeout,
                                                    websocket::stream_base::none(), false});
     ws_.read_message_max(kMaxFrameBytes);
+    // Events are small and wanted at once: without this the tail of a frame can wait for the
+    // client's delayed acknowledgement of the one before (tens of milliseconds).
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(net::ip::tcp::no_delay(true), ignored);
     ws_.async_accept(upgrade,
                      [self = shared_from_this()](beast::error_code ec) { self->on_accept(ec); });
   }
@@ -100,7 +108,9 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
       return;
     }
     liveness_.on_receive(Clock::now());
-    app_.hub.join(shared_from_this());
+    if (app_.hub.join(shared_from_this())) {
+      app_.realtime.on_presence(uid_);
+    }
     app_.realtime.on_open(*this);
     arm_timer();
     read();
@@ -151,8 +161,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     }
     if (queue_.size() >= app_.config.ws_queue_max) {
       // A client that does not read its frames would grow this queue without bound.
-      begin_close(websocket::close_code::try_again_later);
-      return;
+      return overloaded();
     }
     queue_.push_back(std::move(frame));
     if (queue_.size() == 1) {
@@ -185,6 +194,16 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     }
   }
 
+  // The client cannot keep up. What it missed stays in the records, where it catches up
+  // after reconnecting; holding more here would only grow memory without bound. No closing
+  // handshake: a client this far behind would take its close frame (and answer it) only
+  // after everything queued before it, so the connection ends here. The pending write and
+  // read then fail and finish() follows; the client sees an abnormal close and reconnects.
+  void overloaded() {
+    closing_ = true;
+    beast::get_lowest_layer(ws_).close();
+  }
+
   void begin_close(websocket::close_code code) {
     if (closing_) {
       return;
@@ -208,7 +227,13 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     closing_ = true;
     finished_ = true;
     timer_.cancel();
-    app_.hub.leave(this);
+    leave_hub();
+  }
+
+  void leave_hub() {
+    if (app_.hub.leave(this)) {
+      app_.realtime.on_presence(uid_);
+    }
   }
 
   std::optional<Clock::time_point> next_deadline() {

@@ -15,6 +15,16 @@ void RealtimeDispatcher::on_open(Connection& connection) {
   connection.send(frame_text("connect", {{"uid", connection.uid()}}));
 }
 
+void RealtimeDispatcher::on_presence(std::int64_t uid) {
+  background_([this, uid] {
+    auto friends = contacts_.friend_ids(uid);
+    // The state is read when the notice goes out, not when the change happened: two quick
+    // changes whose jobs run out of order still leave the friends with the current state.
+    hub_.signal(friends, "im.contact.status",
+                {{"user_id", uid}, {"status", hub_.is_online(uid) ? 1 : 0}});
+  });
+}
+
 void RealtimeDispatcher::on_binary(Connection& connection) {
   send_error(connection, 400, "仅支持 JSON 文本消息");
 }

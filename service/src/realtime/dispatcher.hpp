@@ -23,6 +23,9 @@ class RealtimeDispatcher {
   void run_queries_on(Runner runner) { background_ = std::move(runner); }
 
   void on_open(Connection& connection);
+  // The user's first socket opened (online) or his last one closed (offline): his friends
+  // hear of it.
+  void on_presence(std::int64_t uid);
   void on_text(Connection& connection, std::string_view text);
   void on_binary(Connection& connection);
   // A frame the socket's rate limit refused.

@@ -5,26 +5,31 @@
 
 namespace quoril {
 
-void Hub::join(const std::shared_ptr<Connection>& connection) {
+bool Hub::join(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(mutex_);
   auto& list = by_user_[connection->uid()];
   std::erase_if(list, [](const auto& weak) { return weak.expired(); });
   list.push_back(connection);
+  return list.size() == 1;
 }
 
-void Hub::leave(const Connection* connection) {
+bool Hub::leave(const Connection* connection) {
   std::lock_guard lock(mutex_);
   auto it = by_user_.find(connection->uid());
   if (it == by_user_.end()) {
-    return;
+    return false;
   }
+  // Sockets already gone (their owner is being destroyed) leave with this one; the user is
+  // offline as soon as no live socket is left, reported once.
   std::erase_if(it->second, [connection](const auto& weak) {
     auto strong = weak.lock();
     return !strong || strong.get() == connection;
   });
-  if (it->second.empty()) {
-    by_user_.erase(it);
+  if (!it->second.empty()) {
+    return false;
   }
+  by_user_.erase(it);
+  return true;
 }
 
 std::vector<std::weak_ptr<Connection>> Hub::sockets_of(const std::vector<std::int64_t>& user_ids) {

@@ -16,8 +16,11 @@ namespace quoril {
 // after each change of state.
 class Hub {
  public:
-  void join(const std::shared_ptr<Connection>& connection);
-  void leave(const Connection* connection);
+  // True when this is the user's first open socket (he has just come online).
+  bool join(const std::shared_ptr<Connection>& connection);
+  // True when this was the user's last open socket (he has just gone offline). Leaving twice
+  // is harmless: the second time finds nothing.
+  bool leave(const Connection* connection);
 
   // Sends `event` to every open socket of each user, each copy carrying one shared ackid.
   void publish(const std::vector<std::int64_t>& user_ids, std::string_view event,

@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "security/random.hpp"
 #include "seed/conversations.hpp"
+#include "seed/demo_picture.hpp"
 
 namespace quoril {
 namespace {
@@ -76,6 +77,9 @@ void seed_demo(App& app) {
       app.store.meta.set(kSeededKey, std::to_string(now));
     }
   }
+
+  // The image messages of the demo conversations show this picture; it is restored when lost.
+  ensure_demo_picture(app.config.data_dir / "files");
 
   if (!app.store.meta.get(kConversationsSeededKey)) {
     std::array<std::int64_t, kDemoUsers.size()> ids{};

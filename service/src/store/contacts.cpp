@@ -77,6 +77,17 @@ bool ContactStore::remove_friendship(std::int64_t user_id, std::int64_t friend_i
   return true;
 }
 
+std::vector<std::int64_t> ContactStore::friend_ids(std::int64_t user_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare("SELECT friend_id FROM contacts WHERE user_id = ?");
+  stmt.bind(1, user_id);
+  std::vector<std::int64_t> ids;
+  while (stmt.step()) {
+    ids.push_back(stmt.int64(0));
+  }
+  return ids;
+}
+
 int ContactStore::unread_applies(std::int64_t user_id) {
   std::lock_guard lock(shared_.mutex);
   auto stmt = shared_.db.prepare(

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/shared_db.hpp"
 
@@ -29,6 +30,8 @@ class ContactStore {
   // Ends the friendship for both, and removes the private session from the user's list.
   // False when they were not friends.
   bool remove_friendship(std::int64_t user_id, std::int64_t friend_id);
+  // Everyone in the user's contact book (who hears of his coming online and going offline).
+  std::vector<std::int64_t> friend_ids(std::int64_t user_id);
   // Applications addressed to the user that they have not looked at yet.
   int unread_applies(std::int64_t user_id);
 

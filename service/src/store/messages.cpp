@@ -131,6 +131,34 @@ std::optional<StoredMessage> MessageStore::append(const NewMessage& message) {
   return stored;
 }
 
+SendOutcome MessageStore::send(const NewMessage& message) {
+  auto where = ConversationRef::of(message.talk_mode, message.from_id, message.to_from_id);
+  std::lock_guard lock(shared_.mutex);
+  Transaction tx(shared_.db);
+  if (!message.msg_id.empty()) {
+    if (auto sequence = sequence_of(shared_.db, where, message.msg_id)) {
+      auto earlier = message_by_sequence(shared_.db, *sequence);
+      if (earlier && earlier->from_id == message.from_id) {
+        return {SendStatus::Repeated, std::move(earlier)};
+      }
+      return {SendStatus::IdTaken, std::nullopt};
+    }
+  }
+  if (auto refusal =
+          send_refusal(shared_.db, message.talk_mode, message.from_id, message.to_from_id)) {
+    return {SendStatus::Refused, std::nullopt, *refusal};
+  }
+  auto stored = append_message(shared_.db, message);
+  tx.commit();
+  return {SendStatus::Stored, std::move(stored)};
+}
+
+std::optional<SendRefusal> MessageStore::refusal(int talk_mode, std::int64_t from,
+                                                 std::int64_t to_from_id) {
+  std::lock_guard lock(shared_.mutex);
+  return send_refusal(shared_.db, talk_mode, from, to_from_id);
+}
+
 std::vector<StoredMessage> MessageStore::page(std::int64_t viewer, const ConversationRef& c,
                                               std::int64_t before, int limit) {
   std::lock_guard lock(shared_.mutex);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/send_rights.hpp"
 #include "store/shared_db.hpp"
 
 namespace quoril {
@@ -61,12 +62,32 @@ struct StoredMessage {
 // msg_id is already taken in that conversation.
 std::optional<StoredMessage> append_message(Database& db, const NewMessage& message);
 
+enum class SendStatus {
+  Stored,    // a new message
+  Repeated,  // the sender's msg_id was stored already: `message` is that earlier copy
+  Refused,   // see `refusal`
+  IdTaken,   // someone else's message in this conversation has that msg_id
+};
+
+struct SendOutcome {
+  SendStatus status = SendStatus::Stored;
+  std::optional<StoredMessage> message;
+  SendRefusal refusal = SendRefusal::NotMember;
+};
+
 // Messages of all conversations.
 class MessageStore {
  public:
   explicit MessageStore(SharedDb& shared) : shared_(shared) {}
 
   std::optional<StoredMessage> append(const NewMessage& message);
+
+  // A user's message. A retry of one already stored answers with the stored copy, whatever
+  // changed since (it was accepted then); otherwise the sender's rights are checked and the
+  // message appended in the same transaction.
+  SendOutcome send(const NewMessage& message);
+  // Why `from` may not send into the conversation now, if he may not.
+  std::optional<SendRefusal> refusal(int talk_mode, std::int64_t from, std::int64_t to_from_id);
 
   // Newest first, older than `before` (a sequence; 0 = from the newest), without the ones
   // `viewer` deleted for himself.

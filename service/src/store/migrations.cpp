@@ -134,12 +134,31 @@ CREATE TABLE talk_sessions (
 CREATE INDEX talk_sessions_list ON talk_sessions(user_id, is_delete, updated_at);
 CREATE INDEX talk_sessions_conversation ON talk_sessions(talk_mode, to_from_id);
 )sql"},
+    // Chunked uploads of file messages, and file downloads, which name a message by its id
+    // alone.
+    {5, R"sql(
+CREATE TABLE uploads (
+  upload_id TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  file_name TEXT NOT NULL,
+  file_size INTEGER NOT NULL,
+  shard_size INTEGER NOT NULL,
+  split_num INTEGER NOT NULL,
+  received INTEGER NOT NULL DEFAULT 0,
+  state INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX uploads_user ON uploads(user_id, state);
+CREATE INDEX uploads_idle ON uploads(state, updated_at);
+CREATE INDEX messages_by_msg_id ON messages(msg_id);
+)sql"},
 };
 
-int current_version(Database& db) {
-  auto stmt = db.prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-  stmt.step();
-  return static_cast<int>(stmt.int64(0));
+bool applied(Database& db, int version) {
+  auto stmt = db.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
+  stmt.bind(1, static_cast<std::int64_t>(version));
+  return stmt.step();
 }
 
 }  // namespace
@@ -152,13 +171,17 @@ int migrate(Database& db, std::span<const Migration> migrations) {
   db.exec(
       "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at "
       "INTEGER NOT NULL)");
-  int version = current_version(db);
+  // Work in progress reserves its numbers ahead, so a number may be missing for a while and
+  // arrive after a later one was applied: each migration is applied once, by its own number.
+  int previous = 0;
   for (const Migration& migration : migrations) {
-    if (migration.version <= version) {
-      continue;
+    if (migration.version <= previous) {
+      throw std::runtime_error("schema migration " + std::to_string(migration.version) +
+                               " is out of order");
     }
-    if (migration.version != version + 1) {
-      throw std::runtime_error("schema migration " + std::to_string(version + 1) + " is missing");
+    previous = migration.version;
+    if (applied(db, migration.version)) {
+      continue;
     }
     Transaction tx(db);
     db.exec(migration.sql);
@@ -167,9 +190,10 @@ int migrate(Database& db, std::span<const Migration> migrations) {
         .bind(2, static_cast<std::int64_t>(std::time(nullptr)))
         .run();
     tx.commit();
-    version = migration.version;
   }
-  return version;
+  auto stmt = db.prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+  stmt.step();
+  return static_cast<int>(stmt.int64(0));
 }
 
 }  // namespace quoril

@@ -15,8 +15,8 @@ struct Migration {
 // The schema's history. Never edit an applied migration; append a new one.
 std::span<const Migration> schema_migrations();
 
-// Applies, each in its own transaction, the migrations newer than the database's version.
-// Returns the version the database is at afterwards.
+// Applies, each in its own transaction and in the order given (ascending numbers), the
+// migrations the database has not had yet. Returns the highest version applied.
 int migrate(Database& db, std::span<const Migration> migrations);
 
 }  // namespace quoril

@@ -9,6 +9,7 @@
 #include "store/meta.hpp"
 #include "store/sessions.hpp"
 #include "store/shared_db.hpp"
+#include "store/uploads.hpp"
 
 namespace quoril {
 
@@ -28,6 +29,7 @@ class Store {
   MetaStore meta{shared_};
   SessionStore sessions{shared_};
   MessageStore messages{shared_};
+  UploadStore uploads{shared_};
 };
 
 }  // namespace quoril

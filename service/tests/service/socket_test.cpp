@@ -113,7 +113,8 @@ TEST(Socket, TypingReachesEverySocketOfAFriendOncePerBurstWithoutAcknowledgement
   // Neither the rest of the burst nor a resend (every 150 ms here) follows.
   EXPECT_FALSE(first->next(600ms));
   EXPECT_FALSE(second->next(100ms));
-  EXPECT_FALSE(from->next(100ms)) << "the sender does not get its own typing notice";
+  EXPECT_FALSE(from->next_event("im.message.keyboard", 100ms))
+      << "the sender does not get its own typing notice";
 }
 
 TEST(Socket, TypingToSomeoneOutsideTheSendersConversationsIsDropped) {

@@ -37,7 +37,8 @@ TEST_F(MigrationsTest, SchemaIsAppliedOnceAndDataSurvivesReopening) {
   }
   Database db(dir_ / "db");
   EXPECT_EQ(migrate(db, schema_migrations()), latest);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema_migrations"), latest);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema_migrations"),
+            static_cast<int>(schema_migrations().size()));
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM users"), 1);
   auto stmt = db.prepare("PRAGMA journal_mode");
   stmt.step();
@@ -53,9 +54,23 @@ TEST_F(MigrationsTest, FailingMigrationLeavesNothingHalfApplied) {
   EXPECT_THROW(migrate(db, broken), std::runtime_error);
   EXPECT_EQ(count(db, "SELECT MAX(version) FROM schema_migrations"), 1);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'b'"), 0);
+}
 
+TEST_F(MigrationsTest, NumberThatArrivesLateIsStillAppliedOnce) {
+  Database db(dir_ / "db");
   const Migration gap[] = {{1, "CREATE TABLE a (x INTEGER);"}, {3, "CREATE TABLE c (z INTEGER);"}};
-  EXPECT_THROW(migrate(db, gap), std::runtime_error);
+  EXPECT_EQ(migrate(db, gap), 3);
+  const Migration filled[] = {{1, "CREATE TABLE a (x INTEGER);"},
+                              {2, "CREATE TABLE b (y INTEGER);"},
+                              {3, "CREATE TABLE c (z INTEGER);"}};
+  EXPECT_EQ(migrate(db, filled), 3);
+  EXPECT_EQ(migrate(db, filled), 3);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('a', 'b', 'c')"), 3);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema_migrations"), 3);
+
+  const Migration unordered[] = {{2, "CREATE TABLE b (y INTEGER);"},
+                                 {1, "CREATE TABLE a (x INTEGER);"}};
+  EXPECT_THROW(migrate(db, unordered), std::runtime_error);
 }
 
 TEST_F(MigrationsTest, StoreRefusesASecondAccountForOneMobile) {

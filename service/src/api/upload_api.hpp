@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "api/chunked_uploads.hpp"
+#include "api/router.hpp"
+#include "api/send_kinds.hpp"
+
+namespace quoril {
+
+struct UploadServices {
+  std::shared_ptr<ChunkedUploads> chunked;
+  std::filesystem::path media_dir;  // served as /files/media/
+};
+
+// /api/v1/upload/*: media in one request, files for file messages in chunks; and the "file"
+// kind of message/send, which turns a complete upload into a file message.
+void register_upload_api(Router& router, SendKinds& kinds, const UploadServices& services);
+
+// The "file" send kind on its own: body {upload_id} → a file message of the sender's own
+// complete upload.
+SendKind file_send_kind(std::shared_ptr<ChunkedUploads> chunked);
+
+}  // namespace quoril

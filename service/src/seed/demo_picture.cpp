@@ -1,0 +1,125 @@
+#include "seed/demo_picture.hpp"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "files/file_io.hpp"
+
+namespace quoril {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// A release board: a title bar over three columns of task cards.
+class Canvas {
+ public:
+  Canvas() : pixels_(static_cast<std::size_t>(kWidth) * kHeight * 3) {
+    fill(0, 0, kWidth, kHeight, {244, 246, 250});
+  }
+
+  void fill(int x, int y, int w, int h, Rgb colour) {
+    for (int row = y; row < y + h && row < kHeight; ++row) {
+      for (int col = x; col < x + w && col < kWidth; ++col) {
+        auto at = (static_cast<std::size_t>(row) * kWidth + col) * 3;
+        pixels_[at] = colour.r;
+        pixels_[at + 1] = colour.g;
+        pixels_[at + 2] = colour.b;
+      }
+    }
+  }
+
+  // Rows each led by filter byte 0 (none), as PNG image data wants them.
+  std::string scanlines() const {
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(kHeight) * (kWidth * 3 + 1));
+    for (int row = 0; row < kHeight; ++row) {
+      raw.push_back('\0');
+      auto begin = pixels_.begin() + static_cast<std::ptrdiff_t>(row) * kWidth * 3;
+      raw.append(begin, begin + kWidth * 3);
+    }
+    return raw;
+  }
+
+ private:
+  std::vector<char> pixels_;
+};
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+}
+
+void chunk(std::string& png, const char* type, const std::string& data) {
+  put_u32(png, static_cast<std::uint32_t>(data.size()));
+  std::string body = std::string(type, 4) + data;
+  png += body;
+  put_u32(png, static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+std::string encode_png(const Canvas& canvas) {
+  auto raw = canvas.scanlines();
+  uLongf packed_size = compressBound(raw.size());
+  std::string packed(packed_size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9) != Z_OK) {
+    throw std::runtime_error("cannot compress the demo picture");
+  }
+  packed.resize(packed_size);
+  std::string header;
+  put_u32(header, kWidth);
+  put_u32(header, kHeight);
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", {});
+  return png;
+}
+
+Canvas release_board() {
+  Canvas canvas;
+  canvas.fill(0, 0, kWidth, 72, {31, 111, 235});
+  canvas.fill(40, 24, 220, 24, {255, 255, 255});
+  constexpr std::array<Rgb, 3> kStripes{{{245, 166, 35}, {31, 111, 235}, {46, 160, 67}}};
+  constexpr std::array<int, 3> kCards{4, 3, 5};
+  for (int column = 0; column < 3; ++column) {
+    int x = 40 + column * 413;
+    canvas.fill(x, 104, 387, 584, {230, 234, 240});
+    canvas.fill(x + 16, 120, 160, 18, {120, 130, 145});
+    for (int card = 0; card < kCards[column]; ++card) {
+      int y = 156 + card * 104;
+      canvas.fill(x + 16, y, 355, 88, {255, 255, 255});
+      canvas.fill(x + 16, y, 6, 88, kStripes[column]);
+      canvas.fill(x + 38, y + 18, 220 - card * 20, 14, {60, 64, 72});
+      canvas.fill(x + 38, y + 46, 280 - card * 30, 10, {170, 176, 186});
+      canvas.fill(x + 38, y + 64, 140, 10, {170, 176, 186});
+    }
+  }
+  return canvas;
+}
+
+}  // namespace
+
+void ensure_demo_picture(const std::filesystem::path& files_root) {
+  auto dir = files_root / "demo";
+  auto file = dir / "release-board_1280x720.png";
+  if (std::filesystem::exists(file)) {
+    return;
+  }
+  std::filesystem::create_directories(dir);
+  write_file(file, encode_png(release_board()));
+}
+
+}  // namespace quoril
