@@ -1,31 +1,13 @@
 // A burst of 1,000 new-message events from the socket, once into the open conversation and once
 // into conversations that are only rows of the session list: the longest main-thread task while
-// they arrive (goal: none above 50 ms) and the time until the last one is on screen. A burst of
-// 100 is measured beside it as the baseline.
+// they arrive (goal: none above 50 ms), in wall time and in the thread's CPU time, and the time
+// until the last one is on screen. A burst of 100 is measured beside it as the baseline.
 import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
-import { SELF_UID, history, manySessions, serveTalk } from '../e2e/talk-routes'
+import { history, manySessions, serveTalk } from '../e2e/talk-routes'
 
 /** The private conversation with user 3 ("同事 1" in manySessions) is the one opened. */
 const OPEN_PEER = 3
-
-async function watchLongTasks(page: Page) {
-  await page.addInitScript(() => {
-    const tasks: number[] = []
-    ;(window as unknown as { __longTasks: number[] }).__longTasks = tasks
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) tasks.push(entry.duration)
-    }).observe({ type: 'longtask', buffered: true })
-  })
-}
-
-const takeLongTasks = (page: Page) =>
-  page.evaluate(() => {
-    const tasks = (window as unknown as { __longTasks: number[] }).__longTasks
-    const figures = { longest: Math.max(0, ...tasks), count: tasks.length }
-    tasks.length = 0
-    return figures
-  })
 
 /**
  * The message view on 200 sessions, with an open socket that says nothing by itself. The page's
@@ -33,7 +15,6 @@ const takeLongTasks = (page: Page) =>
  * from the test process one by one would measure the test's own messaging instead.
  */
 async function openPage(page: Page) {
-  await watchLongTasks(page)
   await serveTalk(page, { sessions: manySessions(200), messages: history(30, OPEN_PEER) })
   // Registered after serveTalk's refusal, so this one answers: the socket opens and stays.
   await page.routeWebSocket(/\/wss\//, () => {})
@@ -56,20 +37,62 @@ async function openPage(page: Page) {
   })
 }
 
+interface TraceEvent {
+  name: string
+  ph: string
+  pid: number
+  tid: number
+  dur?: number
+  tdur?: number
+  args?: { name?: string }
+}
+
+/**
+ * The renderer's main-thread tasks while `run` runs, from the browser's trace: wall time and the
+ * thread's own CPU time of each. On a machine shared with other work the wall time of a task
+ * grows with the load; its CPU time does not.
+ */
+async function traceMainThread(page: Page, run: () => Promise<void>) {
+  const browser = page.context().browser()!
+  await browser.startTracing(page, {
+    categories: ['toplevel', 'disabled-by-default-devtools.timeline'],
+  })
+  await run()
+  const { traceEvents } = JSON.parse((await browser.stopTracing()).toString()) as {
+    traceEvents: TraceEvent[]
+  }
+  const mains = new Set(
+    traceEvents
+      .filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+      .map((e) => `${e.pid}:${e.tid}`),
+  )
+  const byThread = new Map<string, TraceEvent[]>()
+  for (const e of traceEvents) {
+    const thread = `${e.pid}:${e.tid}`
+    if (e.name !== 'RunTask' || e.ph !== 'X' || !mains.has(thread)) continue
+    byThread.set(thread, [...(byThread.get(thread) ?? []), e])
+  }
+  const cpu = (tasks: TraceEvent[]) => tasks.reduce((sum, e) => sum + (e.tdur ?? 0), 0)
+  const tasks = [...byThread.values()].sort((x, y) => cpu(y) - cpu(x))[0] ?? []
+  const ms = (us: number) => us / 1000
+  return {
+    longestTaskMs: ms(Math.max(0, ...tasks.map((e) => e.dur ?? 0))),
+    longestTaskCpuMs: ms(Math.max(0, ...tasks.map((e) => e.tdur ?? 0))),
+    tasksOver50CpuMs: tasks.filter((e) => (e.tdur ?? 0) > 50_000).length,
+    cpuMs: ms(cpu(tasks)),
+  }
+}
+
 /**
  * Queues `count` new-message frames on the page's socket, each its own task as frames read from
- * the network are; `peers[n % peers.length]` sends the n-th. The frames are written inside the
- * page, so that handing them over is not measured. Resolves with the ms until `lastShown` holds.
+ * the network are; `peers[n % peers.length]` sends the n-th. The frames are written beforehand,
+ * so that only handing them to the socket is measured. Resolves with the ms until `lastShown`
+ * holds and the figures of the main thread meanwhile.
  */
 async function burst(page: Page, count: number, peers: number[], lastShown: string) {
-  await page.waitForTimeout(600)
-  await takeLongTasks(page)
-  const started = await page.evaluate(
+  await page.evaluate(
     ({ count, peers }) => {
-      const socket = (window as unknown as { __sockets: WebSocket[] }).__sockets.at(-1)!
-      const channel = new MessageChannel()
-      channel.port1.onmessage = (event) =>
-        socket.onmessage?.(new MessageEvent('message', { data: event.data }))
+      const frames: string[] = []
       for (let n = 1; n <= count; n++) {
         const peer = peers[n % peers.length]
         const body = {
@@ -84,16 +107,30 @@ async function burst(page: Page, count: number, peers: number[], lastShown: stri
           quote: '{}',
         }
         const payload = { talk_mode: 1, to_from_id: peer, from_id: peer, body }
-        channel.port2.postMessage(JSON.stringify({ event: 'im.message', payload }))
+        frames.push(JSON.stringify({ event: 'im.message', payload }))
       }
-      return performance.now()
+      ;(window as unknown as { __frames: string[] }).__frames = frames
     },
     { count, peers },
   )
-  await page.waitForFunction(lastShown, undefined, { timeout: 120_000, polling: 'raf' })
-  const shownAt = await page.evaluate(() => performance.now())
-  await page.waitForTimeout(300)
-  return { lastOnScreenMs: shownAt - started, tasks: await takeLongTasks(page) }
+  await page.waitForTimeout(600)
+  let lastOnScreenMs = 0
+  const thread = await traceMainThread(page, async () => {
+    const started = await page.evaluate(() => {
+      const socket = (window as unknown as { __sockets: WebSocket[] }).__sockets.at(-1)!
+      const channel = new MessageChannel()
+      channel.port1.onmessage = (event) =>
+        socket.onmessage?.(new MessageEvent('message', { data: event.data }))
+      for (const frame of (window as unknown as { __frames: string[] }).__frames) {
+        channel.port2.postMessage(frame)
+      }
+      return performance.now()
+    })
+    await page.waitForFunction(lastShown, undefined, { timeout: 120_000, polling: 'raf' })
+    lastOnScreenMs = (await page.evaluate(() => performance.now())) - started
+    await page.waitForTimeout(300)
+  })
+  return { lastOnScreenMs, ...thread }
 }
 
 async function intoOpenConversation(page: Page, count: number) {
@@ -138,17 +175,18 @@ test('a burst of live messages', async ({ browser }) => {
   ] as const) {
     const small = await run(scenario, 100)
     const large = await run(scenario, 1_000)
-    console.log(
-      `\n${name}: ${'100 events'.padStart(14)} ${'1000 events'.padStart(14)}   ratio\n` +
-        `  last on screen ms ${String(round(small.lastOnScreenMs)).padStart(10)} ${String(round(large.lastOnScreenMs)).padStart(14)} ${String(round(large.lastOnScreenMs / small.lastOnScreenMs)).padStart(7)}\n` +
-        `  longest task ms   ${String(round(small.tasks.longest)).padStart(10)} ${String(round(large.tasks.longest)).padStart(14)}\n` +
-        `  tasks over 50 ms  ${String(small.tasks.count).padStart(10)} ${String(large.tasks.count).padStart(14)}`,
-    )
+    console.log(`\n${name}: ${'100 events'.padStart(24)} ${'1000 events'.padStart(12)}   ratio`)
+    for (const key of Object.keys(large) as (keyof typeof large)[]) {
+      const ratio = small[key] ? round(large[key] / small[key]) : '-'
+      console.log(
+        `  ${key.padEnd(22)} ${String(round(small[key])).padStart(10)} ${String(round(large[key])).padStart(12)} ${String(ratio).padStart(7)}`,
+      )
+    }
   }
   console.log(
     `\nload average ${loadavg()
       .map((value) => value.toFixed(1))
       .join(' ')}`,
   )
-  console.log(`self uid ${SELF_UID}; goal: no task above 50 ms while the burst arrives`)
+  console.log('goal: no main-thread task above 50 ms while the burst arrives')
 })

@@ -17,9 +17,19 @@ type NotificationFactory = (title: string, options: NotificationOptions) => Noti
 
 const pageNotification: NotificationFactory = (title, options) => new Notification(title, options)
 
-/** False where the interface is missing or the user refused it: creating one would do nothing. */
+let permitted: boolean | undefined
+
+/**
+ * False where the interface is missing or the user refused it: creating one would do nothing.
+ * Asking the browser costs a round trip to its permission store, so the answer is kept for the
+ * rest of the current task (a turn of a burst asks once).
+ */
 function mayNotify(): boolean {
-  return typeof Notification !== 'undefined' && Notification.permission === 'granted'
+  if (permitted === undefined) {
+    permitted = typeof Notification !== 'undefined' && Notification.permission === 'granted'
+    setTimeout(() => (permitted = undefined), 0)
+  }
+  return permitted
 }
 
 export function createNoticeShower(

@@ -102,7 +102,7 @@ interface Unlisted {
  * Events handled in one turn at most. A burst (a busy group, a reconnect catching up) is taken
  * in turns of this size, each followed by one screen update, so the page keeps answering.
  */
-export const MESSAGE_BATCH = 20
+export const MESSAGE_BATCH = 25
 
 /** A conversation's messages of one turn, applied to its row once at the turn's end. */
 interface RowChange {

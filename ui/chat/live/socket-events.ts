@@ -44,7 +44,8 @@ function bindHandlers() {
         void callApi(fetchTalkSessionClearUnreadNum, target, { error: false }),
       alert,
       now,
-      schedule: (turn) => void setTimeout(turn, 0),
+      schedule: (turn) =>
+        document.hidden ? void setTimeout(turn, 0) : void requestAnimationFrame(() => turn()),
     }),
     keyboard: createKeyboardHandler(dialogue),
     revoke: createRevokeHandler({ talk, dialogue, selfUid, now }),
