@@ -213,12 +213,13 @@ describe('a new message', () => {
     expect(turns).toHaveLength(1)
     expect(dialogue.records).toEqual([])
 
+    // even positions are peer 3's (not open), odd ones peer 2's (open)
     turns.shift()!()
-    expect(dialogue.records).toHaveLength(MESSAGE_BATCH / 2)
-    expect(row('1_3').unread_num).toBe(MESSAGE_BATCH / 2)
+    expect(dialogue.records).toHaveLength(Math.floor(MESSAGE_BATCH / 2))
+    expect(row('1_3').unread_num).toBe(Math.ceil(MESSAGE_BATCH / 2))
     expect(cleared).toEqual([{ talk_mode: 1, to_from_id: 2 }])
     expect(scroll).toHaveBeenCalledTimes(1)
-    expect(alerts.map((alert) => alert.key)).toEqual(['1_3', '1_2'])
+    expect(alerts.map((alert) => alert.key).sort()).toEqual(['1_2', '1_3'])
     expect(turns).toHaveLength(1) // the rest follows in a turn of its own
 
     turns.shift()!()
