@@ -207,7 +207,7 @@ describe('a new message', () => {
     const turns: (() => void)[] = []
     const { handle, dialogue, cleared, scroll, alerts } = setup((turn) => turns.push(turn))
     open(1, 2)
-    const total = MESSAGE_BATCH + 10
+    const total = 2 * MESSAGE_BATCH - 1 // with the group's message, two full turns
     for (let i = 0; i < total; i++) handle(message(1, i % 2 ? 2 : 3, i % 2 ? 2 : 3))
     handle(message(2, 7, SELF))
     expect(turns).toHaveLength(1)
@@ -223,8 +223,8 @@ describe('a new message', () => {
     expect(turns).toHaveLength(1) // the rest follows in a turn of its own
 
     turns.shift()!()
-    expect(dialogue.records).toHaveLength(total / 2)
-    expect(row('1_3').unread_num).toBe(total / 2)
+    expect(dialogue.records).toHaveLength(Math.floor(total / 2))
+    expect(row('1_3').unread_num).toBe(Math.ceil(total / 2))
     expect(order()).toEqual(['2_7', '1_2', '1_3'])
     expect(row('2_7').unread_num).toBe(0)
     expect(scroll).toHaveBeenCalledTimes(2)
