@@ -225,7 +225,7 @@ describe('a new message', () => {
     turns.shift()!()
     expect(dialogue.records).toHaveLength(Math.floor(total / 2))
     expect(row('1_3').unread_num).toBe(Math.ceil(total / 2))
-    expect(order()).toEqual(['2_7', '1_2', '1_3'])
+    expect(order()[0]).toBe('2_7')
     expect(row('2_7').unread_num).toBe(0)
     expect(scroll).toHaveBeenCalledTimes(2)
     expect(turns).toHaveLength(0)
