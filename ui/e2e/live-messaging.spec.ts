@@ -85,7 +85,9 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await editor(a).click()
   await a.keyboard.type('@')
   await a.keyboard.type('王')
+  await expect(a.locator('.ql-mention-list-item')).toHaveCount(1)
   await a.keyboard.press('Enter')
+  await expect(editor(a).locator('.mention')).toHaveText('@王芳')
   await a.keyboard.type('请看新需求')
   await a.keyboard.press('Enter')
   await expect(b.locator('.talk-item').first()).toContainText('产品研发群')
@@ -135,6 +137,9 @@ test('what A sends shows live at B, in the list with its count and in the open c
     return [...new Uint8Array(digest)].map((n) => n.toString(16).padStart(2, '0')).join('')
   }, fileId)
   expect(downloaded).toBe(createHash('sha256').update(content).digest('hex'))
+  const uploads = a.locator('.uploads-modal')
+  await expect(uploads.locator('.upload-card__status')).toHaveText('上传完成')
+  await uploads.getByRole('button', { name: '关闭' }).click()
 
   // nothing of this counted as unread at B while the conversation was open
   await expect(row(b, '李明').locator('.talk-item__unread')).toHaveCount(0)
