@@ -17,6 +17,24 @@ import { createMessageAlert } from './message-alert'
 import { createMessageHandler } from './message-event'
 import { createRevokeHandler } from './revoke-event'
 
+/** A hidden page draws no frames; a turn waits for one at most this long. */
+const FRAME_FALLBACK_MS = 100
+
+/**
+ * Runs `turn` right before the next frame is drawn, so that a burst costs one screen update per
+ * turn; a page that is or becomes hidden gets it from a timer instead.
+ */
+function beforeNextFrame(turn: () => void): void {
+  let ran = false
+  const once = () => {
+    if (ran) return
+    ran = true
+    turn()
+  }
+  requestAnimationFrame(once)
+  setTimeout(once, FRAME_FALLBACK_MS)
+}
+
 function bindHandlers() {
   const talk = useTalkStore()
   const dialogue = useDialogueStore()
@@ -44,8 +62,7 @@ function bindHandlers() {
         void callApi(fetchTalkSessionClearUnreadNum, target, { error: false }),
       alert,
       now,
-      schedule: (turn) =>
-        document.hidden ? void setTimeout(turn, 0) : void requestAnimationFrame(() => turn()),
+      schedule: beforeNextFrame,
     }),
     keyboard: createKeyboardHandler(dialogue),
     revoke: createRevokeHandler({ talk, dialogue, selfUid, now }),
