@@ -1,5 +1,5 @@
 # Entry points; the work lives in scripts/.
-.PHONY: setup build run dev test bench fuzz fmt lint clean
+.PHONY: setup build run dev test bench fuzz fmt lint clean release package
 
 setup:
 	scripts/setup
@@ -27,6 +27,12 @@ fmt:
 
 lint:
 	scripts/lint
+
+release: setup
+	scripts/release
+
+package: setup
+	scripts/package
 
 clean:
 	rm -rf build ui/dist

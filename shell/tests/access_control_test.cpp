@@ -27,7 +27,7 @@ TEST(AppConfig, IdentityAndMainWindow) {
   EXPECT_EQ(main->height, 600);
   EXPECT_EQ(main->min_width, 800);
   EXPECT_EQ(main->min_height, 600);
-  EXPECT_TRUE(main->decorations);  // the system frame until the interface draws a title bar
+  EXPECT_FALSE(main->decorations);  // the interface draws the title bar
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
   EXPECT_TRUE(c.updater.endpoints[0].ends_with("/downloads/{{target}}-{{arch}}/latest.json"));
 }

@@ -21,6 +21,7 @@ class FakeProcess final : public ProcessControl {
  public:
   [[noreturn]] void exit(int status) override { throw ExitCalled{status}; }
   Error restart() override { return Error{"cannot restart"}; }
+  void set_restart_fallback(std::function<void()>) override {}
 };
 
 class FakeDesktop final : public Desktop {
@@ -44,8 +45,10 @@ class RouterTest : public ::testing::Test {
  protected:
   RouterTest()
       : config_(parse_app_config(embedded_app_config()).value()), router_(AccessControl(config_)) {
-    for (auto p : {opener_plugin(desktop_), process_plugin(process_), updater_plugin()}) {
-      p.install(router_, config_);
+    PluginHost host{events_, resources_};
+    for (auto p : {opener_plugin(desktop_), process_plugin(process_),
+                   updater_plugin(UpdaterSetup{}, process_)}) {
+      p.install(router_, config_, host);
     }
     install_app_commands(router_, config_);
     events_.attach(sink_);
@@ -67,6 +70,7 @@ class RouterTest : public ::testing::Test {
   FakeDesktop desktop_;
   FakeSink sink_;
   EventHub events_;
+  ResourceIds resources_;
 };
 
 TEST_F(RouterTest, RefusedCommandsNeverReachAHandler) {

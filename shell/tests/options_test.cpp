@@ -25,6 +25,10 @@ TEST(Options, ShippedBuildsRefuseRemoteControlAndForeignPages) {
       {{"--automation"}, "--automation is only available in debug builds"},
       {{"--dev-url", "http://localhost:1420"}, "--dev-url is only available in debug builds"},
       {{"--verbose"}, "unknown argument: --verbose"},
+      {{"--updater-endpoint", "http://evil.example/latest.json"},
+       "--updater-endpoint is only available in debug builds"},
+      {{"--updater-pubkey", "RWQ"}, "--updater-pubkey is only available in debug builds"},
+      {{"--version"}, nullptr},
   };
   for (const auto& c : cases) {
     auto o = parse(c.args, kShipped);

@@ -1,5 +1,6 @@
 // The real shell under Xvfb, driven through WebKitWebDriver against the real built interface.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "tray_host.h"
 #include "webdriver.h"
 
 extern char** environ;
@@ -76,6 +78,19 @@ class ShellE2E : public ::testing::Test {
   }
 
   static std::unique_ptr<WebDriver> driver_;
+
+  static bool window_visible_is(bool visible) {
+    return eventually([visible] {
+      return invoke("plugin:window|is_visible") == Json({{"ok", visible}});
+    });
+  }
+
+  static void remember_close_choice(const char* action) {
+    driver_->execute(
+        "localStorage.setItem('quoril-im-desktop-close-confirm', JSON.stringify("
+        "{ remember: true, action: arguments[0] })); return true;",
+        {action});
+  }
 };
 
 std::unique_ptr<WebDriver> ShellE2E::driver_;
@@ -122,8 +137,8 @@ TEST_F(ShellE2E, GrantedCommandsAnswer) {
   ASSERT_TRUE(greeting.contains("ok")) << greeting.dump();
   EXPECT_NE(greeting["ok"].get<std::string>().find("Ada"), std::string::npos);
   EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
-  // Until the interface draws its own title bar, the system frame moves, minimises and closes.
-  EXPECT_EQ(invoke("plugin:window|is_decorated"), Json({{"ok", true}}));
+  // The interface draws the title bar; the system draws none.
+  EXPECT_EQ(invoke("plugin:window|is_decorated"), Json({{"ok", false}}));
 }
 
 TEST_F(ShellE2E, WrongTypedArgumentsAreRefusedAndTheShellLives) {
@@ -178,6 +193,7 @@ TEST_F(ShellE2E, NeverLeavesTheAppOrigin) {
 }
 
 TEST_F(ShellE2E, TrayIsBuiltFromTheBundledIcon) {
+  test::TrayHost panel;
   const Json r = driver_->execute_async(R"js(
     const done = arguments[0];
     const q = window.__QUORIL__;
@@ -257,9 +273,90 @@ TEST_F(ShellE2E, SecondLaunchShowsTheHiddenWindow) {
   }));
 }
 
-TEST_F(ShellE2E, AppQuitEndsTheProcessWithStatusZero) {
+TEST_F(ShellE2E, TitleBarButtonsActOnTheRealWindow) {
+  // Maximising and minimising are the window manager's: run one for this test.
+  pid_t wm = -1;
+  char* wm_argv[] = {const_cast<char*>("openbox"), nullptr};
+  ASSERT_EQ(posix_spawnp(&wm, "openbox", nullptr, nullptr, wm_argv, environ), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto click = [](const char* label) {
+    driver_->execute(
+        "document.querySelector(`.desktop-titlebar__btn[aria-label=\"${arguments[0]}\"]`)"
+        ".click(); return true;",
+        {label});
+  };
+  const auto label_shown = [](const char* label) {
+    return eventually([label] {
+      return driver_
+          ->execute(
+              "return document.querySelector(`.desktop-titlebar__btn[aria-label=\"${"
+              "arguments[0]}\"]`) !== null;",
+              {label})
+          .get<bool>();
+    });
+  };
+  ASSERT_TRUE(label_shown("最大化"));
+  click("最大化");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_maximized") == Json({{"ok", true}});
+  }));
+  EXPECT_TRUE(label_shown("还原"));
+  click("还原");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_maximized") == Json({{"ok", false}});
+  }));
+  EXPECT_TRUE(label_shown("最大化"));
+  click("最小化");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_minimized") == Json({{"ok", true}});
+  }));
+
+  invoke("plugin:window|set_focus");
+  EXPECT_TRUE(eventually([] {
+    return invoke("plugin:window|is_minimized") == Json({{"ok", false}});
+  }));
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
+}
+
+TEST_F(ShellE2E, ClosingToTheTrayHidesAndTheTrayBringsTheWindowBack) {
+  // No panel on this desktop: no tray icon, and closing "to the tray" only minimises.
+  const Json refused = invoke("plugin:tray|new", {{"id", "probe"}});
+  ASSERT_TRUE(refused.contains("err")) << refused.dump();
+  EXPECT_NE(refused["err"].get<std::string>().find("no status notifier host"), std::string::npos);
+  remember_close_choice("tray");
+  driver_->execute("document.querySelector('.desktop-titlebar__btn--close').click(); return true;");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", true}}));
+
+  test::TrayHost host;
+  // The title bar's close button hides the window into the tray.
+  driver_->execute("document.querySelector('.desktop-titlebar__btn--close').click(); return true;");
+  ASSERT_TRUE(window_visible_is(false));
+  ASSERT_TRUE(eventually([&] { return !host.item().empty(); }));
+  // A primary click on the icon shows it; the menu is not what answers it.
+  ASSERT_TRUE(host.activate());
+  EXPECT_TRUE(window_visible_is(true));
+
+  // The window's own close request goes the same way; the menu's first entry brings it back.
+  invoke("plugin:window|close");
+  ASSERT_TRUE(window_visible_is(false));
+  ASSERT_TRUE(host.pick_menu_entry("打开主界面"));
+  EXPECT_TRUE(window_visible_is(true));
+}
+
+TEST_F(ShellE2E, TheOpenerRefusesWhatIsNotAWebMailOrPhoneLink) {
+  for (const char* url :
+       {"javascript:alert(1)", "file:///etc/passwd", "quoril://app/", "data:,x"}) {
+    const Json r = invoke("plugin:opener|open_url", {{"url", url}});
+    EXPECT_TRUE(r.contains("err")) << url << " -> " << r.dump();
+  }
+}
+
+TEST_F(ShellE2E, ClosingWithTheRememberedQuitEndsTheProcessWithStatusZero) {
+  remember_close_choice("quit");
   try {
-    driver_->execute("window.__QUORIL__.invoke('app_quit'); return true;");
+    invoke("plugin:window|close");
   } catch (const std::exception&) {
     // The page may vanish before the driver hears back.
   }

@@ -20,28 +20,10 @@ describe('isFrameless', () => {
     delete window.__QUORIL__
   })
 
-  function shellWith(decorated: boolean | Error) {
+  it('is frameless in the shell off macOS, never in a plain browser', () => {
+    expect(isFrameless()).toBe(false)
     window.__QUORIL_DESKTOP__ = true
-    window.__QUORIL__ = {
-      invoke: async (command: string) => {
-        expect(command).toBe('plugin:window|is_decorated')
-        if (decorated instanceof Error) throw decorated
-        return decorated
-      },
-      listen: () => () => {},
-    }
-  }
-
-  it.each([
-    [true, false],
-    [false, true],
-    [new Error('refused'), false],
-  ])('a window that reports decorated %s is frameless: %s', async (decorated, expected) => {
-    shellWith(decorated)
-    expect(await isFrameless()).toBe(expected)
-  })
-
-  it('is never frameless in a plain browser', async () => {
-    expect(await isFrameless()).toBe(false)
+    window.__QUORIL__ = { invoke: async () => null, listen: () => () => {} }
+    expect(isFrameless()).toBe(detectPlatform(navigator.platform, navigator.userAgent) !== 'macos')
   })
 })

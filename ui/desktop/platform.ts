@@ -1,4 +1,4 @@
-import { invoke, isDesktop } from './bridge'
+import { isDesktop } from './bridge'
 
 export type Platform = 'macos' | 'windows' | 'linux'
 
@@ -16,15 +16,7 @@ export function currentPlatform(): Platform {
   return cached
 }
 
-/**
- * Whether the interface must draw the window's title bar. The window itself is the authority:
- * the shell keeps the system frame wherever the interface has no title bar of its own.
- */
-export async function isFrameless(): Promise<boolean> {
-  if (!isDesktop()) return false
-  try {
-    return !(await invoke<boolean>('plugin:window|is_decorated'))
-  } catch {
-    return false
-  }
+/** The interface draws the title bar wherever the shell runs without the system's (not macOS). */
+export function isFrameless(): boolean {
+  return isDesktop() && currentPlatform() !== 'macos'
 }

@@ -176,7 +176,7 @@ describe('the 更多 entry', () => {
     wrapper = await mountMenu('/example')
     await chooseMore(wrapper, '更新')
     expect(page()).toContain('版本信息')
-    expect(page()).toContain('当前版本 2.3.4')
+    expect(page()).toMatch(/当前版本\s*2\.3\.4/)
   })
 
   it('退出登录 asks first and signs out only on 退出', async () => {

@@ -1,6 +1,7 @@
 #include "api/file_download.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "api/chunked_uploads.hpp"

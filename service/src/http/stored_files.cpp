@@ -36,7 +36,7 @@ RangeCheck parse_range(std::string_view header, std::uint64_t size, ByteRange& r
   auto last = number(spec.substr(dash + 1));
   if (!first) {
     // "-n": the last n bytes.
-    if (!last || spec.substr(0, dash).size() != 0) {
+    if (!last || !spec.substr(0, dash).empty()) {
       return RangeCheck::Whole;
     }
     if (*last == 0 || size == 0) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "seed/demo_files.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {
@@ -45,8 +46,21 @@ json text_body(const std::string& text, std::vector<std::int64_t> mentions = {})
   return {{"content", text}, {"text", text}, {"mentions", mentions}};
 }
 
+// The spreadsheet the group's file messages offer for download.
+std::string iteration_plan(int week) {
+  std::string csv = "任务,负责人,状态\n";
+  const char* tasks[] = {"消息列表分页", "登录页改版", "搜索索引优化", "发布脚本整理"};
+  const char* people[] = {"李明", "王芳", "张伟", "刘洋"};
+  for (int t = 0; t < 4; ++t) {
+    csv += std::string(tasks[(t + week) % 4]) + "," + people[t] + "," +
+           (t < week % 4 ? "已完成" : "进行中") + "\n";
+  }
+  return csv;
+}
+
 struct Seeder {
   Store& store;
+  const std::filesystem::path& uploads_dir;
   const std::array<std::int64_t, 5>& users;
   std::array<std::string, 5> names;
 
@@ -95,8 +109,12 @@ struct Seeder {
              {"size", 184320}},
             at);
       } else if (i % 37 == 11) {
+        auto name = "迭代计划-第" + std::to_string(i / 37 + 1) + "周.csv";
+        auto bytes = iteration_plan(i / 37 + 1);
         say(2, who, group, kFile,
-            {{"name", "迭代计划-第" + std::to_string(i / 37 + 1) + "周.xlsx"}, {"size", 48213 + i}},
+            {{"name", name},
+             {"size", bytes.size()},
+             {"upload_id", seed_attachment(store.uploads, uploads_dir, who, name, bytes, at)}},
             at);
       } else if (i % 31 == 3) {
         say(2, who, group, kText, text_body("@" + names[1] + " 麻烦看一下这个需求", {users[1]}),
@@ -147,9 +165,9 @@ struct Seeder {
 
 }  // namespace
 
-void seed_demo_conversations(Store& store, const std::array<std::int64_t, 5>& users,
-                             std::int64_t now) {
-  Seeder seeder{store, users, {}};
+void seed_demo_conversations(Store& store, const std::filesystem::path& uploads_dir,
+                             const std::array<std::int64_t, 5>& users, std::int64_t now) {
+  Seeder seeder{store, uploads_dir, users, {}};
   for (std::size_t i = 0; i < users.size(); ++i) {
     if (auto user = store.accounts.user_by_id(users[i])) {
       seeder.names[i] = user->nickname;

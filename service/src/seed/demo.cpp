@@ -3,10 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "api/chunked_uploads.hpp"
 #include "app.hpp"
 #include "security/random.hpp"
 #include "seed/conversations.hpp"
-#include "seed/demo_picture.hpp"
+#include "seed/demo_files.hpp"
 
 namespace quoril {
 namespace {
@@ -90,7 +91,7 @@ void seed_demo(App& app) {
       ids[i] = user ? user->id : 0;
     }
     if (complete) {
-      seed_demo_conversations(app.store, ids, now);
+      seed_demo_conversations(app.store, uploads_dir(app.config.data_dir), ids, now);
       app.store.meta.set(kConversationsSeededKey, std::to_string(now));
     }
   }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 #include <regex>
 
@@ -55,18 +54,25 @@ std::string uploaded(const Signed& user, const std::string& name, const std::str
   return id;
 }
 
-// The file message a sender's client makes of a complete upload, written the way the send
-// path stores it.
+HttpReply send_file(const Signed& from, int talk_mode, std::int64_t to,
+                    const std::string& upload_id) {
+  return api("message/send", from,
+             {{"type", "file"},
+              {"talk_mode", talk_mode},
+              {"to_from_id", to},
+              {"body", {{"upload_id", upload_id}}}});
+}
+
+// The file message of a complete upload, as the upload drawer sends it; its msg_id.
 std::string file_message(const Signed& from, int talk_mode, std::int64_t to,
-                         const std::string& upload_id, const std::string& name, std::size_t size) {
-  Store store(shared.process().data_dir() / "quoril.db");
-  NewMessage message(
-      talk_mode, from.uid, to, kFile,
-      nlohmann::json{{"name", name}, {"size", size}, {"upload_id", upload_id}}.dump(),
-      std::time(nullptr));
-  message.msg_id = random_hex(16);
-  store.messages.append(message);
-  return message.msg_id;
+                         const std::string& upload_id) {
+  auto reply = send_file(from, talk_mode, to, upload_id);
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  return reply.status == 200 ? reply.json()["msg_id"].get<std::string>() : std::string();
+}
+
+std::string download_link(const std::string& msg_id, const std::string& token) {
+  return "/api/v1/talk/file-download?msg_id=" + msg_id + "&talk_mode=1&token=" + token;
 }
 
 TEST(FilesTest, PicturesAreStoredUnderTheirSizeAndServedAsPictures) {
@@ -194,10 +200,8 @@ TEST(FilesTest, DownloadIsForMembersOnlyAndByteIdentical) {
   auto peer = demo_user(2);
   auto bytes = some_bytes(3 * 1024 * 1024 + 17, 9);
   auto id = uploaded(sender, "季度 \"报告\".pdf", bytes);
-  auto msg_id = file_message(sender, 1, peer.uid, id, "季度 \"报告\".pdf", bytes.size());
-  auto link = [&](const std::string& token) {
-    return "/api/v1/talk/file-download?msg_id=" + msg_id + "&talk_mode=1&token=" + token;
-  };
+  auto msg_id = file_message(sender, 1, peer.uid, id);
+  auto link = [&](const std::string& token) { return download_link(msg_id, token); };
 
   for (const auto* user : {&sender, &peer}) {
     auto reply = get(link(user->token));
@@ -226,14 +230,64 @@ TEST(FilesTest, DownloadIsForMembersOnlyAndByteIdentical) {
 TEST(FilesTest, GroupFilesAreForCurrentMembers) {
   auto sender = demo_user(1);
   auto id = uploaded(sender, "plan.txt", "group plan");
-  auto msg_id = file_message(sender, 2, product_group(), id, "plan.txt", 10);
-  auto link = [&](const Signed& user) {
-    return "/api/v1/talk/file-download?msg_id=" + msg_id + "&talk_mode=1&token=" + user.token;
-  };
+  auto msg_id = file_message(sender, 2, product_group(), id);
+  auto link = [&](const Signed& user) { return download_link(msg_id, user.token); };
   auto member = get(link(demo_user(4)));
   EXPECT_EQ(member.status, 200);
   EXPECT_EQ(member.body, "group plan");
   EXPECT_EQ(get(link(outsider(P()))).status, 404);
+}
+
+TEST(FilesTest, UploadedFileBecomesAFileMessageInTheRecords) {
+  auto sender = demo_user(3);
+  auto peer = demo_user(4);
+  auto bytes = some_bytes(2 * 1024 * 1024 + 5, 11);
+  auto id = uploaded(sender, "设计稿.zip", bytes);
+
+  EXPECT_EQ(send_file(peer, 1, sender.uid, id).status, 403) << "someone else's upload";
+  auto half = start_upload(sender, "half.bin", 10);
+  ASSERT_EQ(put_chunk(sender, half, 1, 1, "12345").status, 400);
+  EXPECT_EQ(send_file(sender, 1, peer.uid, half).status, 400) << "not complete";
+  EXPECT_EQ(send_file(sender, 2, product_group() + 999, id).status, 403) << "not his group";
+
+  auto msg_id = file_message(sender, 1, peer.uid, id);
+  auto page = records(P(), peer, 1, sender.uid, 0, 5);
+  ASSERT_FALSE(page["items"].empty());
+  auto record = page["items"][0];
+  EXPECT_EQ(record["msg_id"], msg_id);
+  EXPECT_EQ(record["msg_type"], kFile);
+  EXPECT_EQ(record["from_id"], sender.uid);
+  auto extra = nlohmann::json::parse(record["extra"].get<std::string>());
+  EXPECT_EQ(extra["name"], "设计稿.zip");
+  EXPECT_EQ(extra["size"], bytes.size());
+  EXPECT_EQ(find_session(sessions(P(), peer), 1, sender.uid)["msg_text"], "[文件消息]");
+
+  auto download = get(download_link(msg_id, peer.token));
+  ASSERT_EQ(download.status, 200);
+  EXPECT_TRUE(download.body == bytes) << "download differs from the upload";
+
+  // Sending the same upload again is a second message of the same file.
+  auto again = file_message(sender, 1, peer.uid, id);
+  EXPECT_NE(again, msg_id);
+  EXPECT_EQ(get(download_link(again, sender.token)).status, 200);
+}
+
+TEST(FilesTest, DemoFileMessagesCanBeDownloaded) {
+  auto member = demo_user(2);
+  for (const auto& record : all_pages(P(), member, 2, product_group(), 100)) {
+    auto extra = nlohmann::json::parse(record["extra"].get<std::string>());
+    if (record["msg_type"] != kFile || extra["name"] != "迭代计划-第1周.csv") {
+      continue;
+    }
+    auto reply =
+        get("/api/v1/talk/file-download?talk_mode=1&msg_id=" + record["msg_id"].get<std::string>() +
+            "&token=" + member.token);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.body.size(), extra["size"].get<std::size_t>());
+    EXPECT_EQ(reply.body.rfind("任务,负责人,状态\n", 0), 0u);
+    return;
+  }
+  ADD_FAILURE() << "the demo group has no file message";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -60,8 +61,12 @@ class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
   [[noreturn]] virtual void exit(int status) = 0;
-  // Replaces the running process with a fresh copy; returns only on failure.
+  // Replaces the running process with a fresh copy of the executable file (after an update,
+  // the new build); returns only on failure.
   virtual Error restart() = 0;
+  // Runs when a restart fails, before restart() returns: an installed update puts the
+  // previous build back here so the next start is not the one that failed.
+  virtual void set_restart_fallback(std::function<void()> fallback) = 0;
 };
 
 // Delivers an event to the page's listeners.

@@ -21,9 +21,17 @@ Result<Options> parse_options(int argc, const char* const* argv, const char* dev
       if (!features.dev_url)
         return Error{"--dev-url is only available in debug builds"};
       o.dev_url = argv[++i];
+    } else if ((arg == "--updater-endpoint" || arg == "--updater-pubkey") && i + 1 < argc) {
+      // Whoever may start the program must not get to choose what it trusts as an update.
+      if (!features.updater_override)
+        return Error{std::string(arg) + " is only available in debug builds"};
+      (arg == "--updater-endpoint" ? o.updater_endpoint : o.updater_pubkey) = argv[++i];
+    } else if (arg == "--version") {
+      o.version = true;
     } else {
       return Error{"unknown argument: " + std::string(arg) +
-                   " (known: --automation, --dev-url <url>)"};
+                   " (known: --version, --automation, --dev-url <url>, --updater-endpoint <url>, "
+                   "--updater-pubkey <key>)"};
     }
   }
   if (!o.dev_url.empty() && origin_of(o.dev_url).empty()) {

@@ -48,8 +48,10 @@ class App {
         router_(context_.access()),
         origin_(options_.dev_url.empty() ? kAppOrigin : origin_of(options_.dev_url)),
         desktop_(desktop) {
+    PluginHost host{events_, resources_};
     for (const auto& p : plugins_)
-      p.install(router_, context_.config);
+      p.install(router_, context_.config, host);
+    resources_.install(router_);
     install_app_commands(router_, context_.config);
     install_event_commands(router_, events_);
     install_path_commands(router_, standard_dirs());
@@ -205,7 +207,8 @@ class App {
   std::string origin_;
   Desktop& desktop_;
   EventHub events_;
-  TrayFacility tray_{events_};
+  ResourceIds resources_;
+  TrayFacility tray_{events_, resources_};
   // Declared in dependency order: the window goes first, the GTK application last.
   GObjectPtr<GtkApplication> app_;
   GObjectPtr<WebKitWebContext> web_context_;
@@ -227,6 +230,8 @@ class AppBuilder {
     return *this;
   }
   std::unique_ptr<App> build(AppContext context, Options options, Desktop& desktop) {
+    // The window's class, which the desktop entry's StartupWMClass names.
+    g_set_prgname(context.config.main_binary_name.c_str());
     if (!gtk_init_check(nullptr, nullptr))
       return nullptr;
     const bool software_painting = prepare_rendering();
@@ -248,12 +253,19 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "QuorilIM: %s\n", options.error().message.c_str());
     return 2;
   }
+  if (options.value().version) {
+    auto config = parse_app_config(embedded_app_config());
+    std::printf("%s\n", config ? config.value().version.c_str() : "unknown");
+    return 0;
+  }
   GioDesktop desktop;
   PosixProcess process(argc, argv);
   AppBuilder builder;
   builder.plugin(opener_plugin(desktop))
       .plugin(process_plugin(process))
-      .plugin(updater_plugin())
+      .plugin(updater_plugin(UpdaterSetup{options.value().updater_endpoint,
+                                          options.value().updater_pubkey, process.executable()},
+                             process))
       .invoke_handler([&process](CommandRouter& r) { install_own_commands(r, process); });
 
   std::optional<Result<AppContext>> context;

@@ -22,6 +22,11 @@ Result<bool> GioDesktop::open_uri(std::string_view uri) {
   return true;
 }
 
+PosixProcess::PosixProcess(int argc, char** argv) : argv_(argv, argv + argc) {
+  GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
+  executable_ = exe ? exe.get() : (argc > 0 ? argv[0] : "");
+}
+
 void PosixProcess::exit(int status) {
   // Ending at once is the contract: nothing pending is awaited. WebKit's helper processes
   // notice the closed connection and end themselves.
@@ -34,9 +39,13 @@ Error PosixProcess::restart() {
   std::vector<char*> args = argv_;
   args.push_back(nullptr);
   // exec keeps the process id and drops our single-instance name with the old connection,
-  // so the new image can claim it.
-  execv("/proc/self/exe", args.data());
-  return Error{std::string("restart failed: ") + std::strerror(errno)};
+  // so the new image can claim it. The file by name, not /proc/self/exe: after an update that
+  // link still leads to the replaced build.
+  execv(executable_.c_str(), args.data());
+  const std::string why = std::strerror(errno);
+  if (fallback_)
+    fallback_();
+  return Error{"restart failed: " + why};
 }
 
 }  // namespace quoril

@@ -14,12 +14,20 @@ class GioDesktop final : public Desktop {
 
 class PosixProcess final : public ProcessControl {
  public:
-  PosixProcess(int argc, char** argv) : argv_(argv, argv + argc) {}
+  PosixProcess(int argc, char** argv);
   [[noreturn]] void exit(int status) override;
   Error restart() override;
+  void set_restart_fallback(std::function<void()> fallback) override {
+    fallback_ = std::move(fallback);
+  }
+
+  // The executable file as it was found at start: an update replaces this file.
+  const std::string& executable() const { return executable_; }
 
  private:
   std::vector<char*> argv_;
+  std::string executable_;
+  std::function<void()> fallback_;
 };
 
 }  // namespace quoril

@@ -1,25 +1,12 @@
 #include "tray.h"
 
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
+#include <libdbusmenu-glib/menuitem.h>
 
 namespace quoril {
 namespace {
 
 constexpr const char* kItemId = "quoril-item-id";
-
-// The path of the image named by the optional "icon" argument; empty when there is none.
-Result<std::string> icon_path(const std::map<int, std::string>& images, const Json& args) {
-  auto rid = optional_arg<int>(args, "icon", 0);
-  if (!rid)
-    return rid.error();
-  if (rid.value() == 0)
-    return std::string();
-  const auto it = images.find(rid.value());
-  if (it == images.end())
-    return Error{"icon is not an image resource"};
-  return it->second;
-}
 
 }  // namespace
 
@@ -33,7 +20,7 @@ T* TrayFacility::find(const Json& args, const char* key) {
 }
 
 int TrayFacility::add(Resource r) {
-  const int rid = next_rid_++;
+  const int rid = ids_->next();
   resources_.emplace(rid, std::move(r));
   return rid;
 }
@@ -54,7 +41,7 @@ void TrayFacility::install(CommandRouter& router) {
   add("plugin:image|size", &TrayFacility::image_size);
   add("plugin:menu|new", &TrayFacility::menu_new);
   add("plugin:tray|new", &TrayFacility::tray_new);
-  add("plugin:resources|close", &TrayFacility::close);
+  ids_->on_close([this](int rid) { resources_.erase(rid); });
   for (const char* op : {"set_icon", "set_menu", "set_tooltip", "set_title", "set_visible"}) {
     router.add(std::string("plugin:tray|") + op,
                sync_handler([this, op](const Call& c) { return tray_update(op, c.args); }));
@@ -99,50 +86,48 @@ Result<Json> TrayFacility::menu_new(const Json& args) {
   auto items = optional_arg<Json::array_t>(args, "items", {});
   if (!items)
     return items.error();
-  GObjectPtr<GtkMenu> menu(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
+  GObjectPtr<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
   for (const auto& it : items.value()) {
     auto id = string_arg(it, "id");
     auto text = string_arg(it, "text");
     auto enabled = optional_arg<bool>(it, "enabled", true);
     if (!id || !text || !enabled)
       return Error{"menu items need string 'id' and 'text' and an optional boolean 'enabled'"};
-    GtkWidget* item = gtk_menu_item_new_with_label(text.value().c_str());
-    gtk_widget_set_sensitive(item, enabled.value());
-    g_object_set_data_full(G_OBJECT(item), kItemId, g_strdup(id.value().c_str()), g_free);
-    g_signal_connect(item, "activate", G_CALLBACK(on_item), this);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), item);
+    GObjectPtr<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
+    dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL, text.value().c_str());
+    dbusmenu_menuitem_property_set_bool(item.get(), DBUSMENU_MENUITEM_PROP_ENABLED,
+                                        enabled.value());
+    g_object_set_data_full(G_OBJECT(item.get()), kItemId, g_strdup(id.value().c_str()), g_free);
+    g_signal_connect(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item),
+                     this);
+    dbusmenu_menuitem_child_append(root.get(), item.get());
   }
-  gtk_widget_show_all(GTK_WIDGET(menu.get()));
-  return Json(add(Menu{std::move(menu)}));
+  return Json(add(Menu{std::move(root)}));
 }
 
-void TrayFacility::on_item(GtkWidget* item, gpointer self) {
+void TrayFacility::on_item(DbusmenuMenuitem* item, guint, gpointer self) {
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemId));
   static_cast<TrayFacility*>(self)->events_->emit(kMenuItemClickEvent, Json{{"id", id}});
 }
 
 // {"id"?, "icon"?: image rid, "menu"?: menu rid, "tooltip"?, "title"?}. A second tray with the
-// same id replaces the first, so a reloaded page does not stack icons.
+// same id replaces the first, so a reloaded page does not stack icons. The menu opens on the
+// secondary button only; a primary click raises tray-click {id, button: "Left"}.
 Result<Json> TrayFacility::tray_new(const Json& args) {
   auto given_id = optional_arg<std::string>(args, "id", "");
   if (!given_id)
     return given_id.error();
   const std::string id =
-      given_id.value().empty() ? "tray-" + std::to_string(next_rid_) : given_id.value();
-  std::map<int, std::string> images;
-  for (const auto& [rid, r] : resources_) {
-    if (const auto* i = std::get_if<Image>(&r))
-      images.emplace(rid, i->path);
-  }
-  auto icon = icon_path(images, args);
-  if (!icon)
-    return icon.error();
+      given_id.value().empty() ? "tray-" + std::to_string(ids_->next()) : given_id.value();
   resources_.erase(tray_rid(id));
-  GObjectPtr<AppIndicator> indicator(app_indicator_new(
-      id.c_str(), icon.value().empty() ? "application-x-executable" : icon.value().c_str(),
-      APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
-  const int rid = add(Tray{id, std::move(indicator)});
-  for (const char* op : {"set_menu", "set_tooltip", "set_title"}) {
+  EventHub* events = events_;
+  auto item = std::make_unique<StatusNotifierItem>(id, [events, id](StatusNotifierItem::Click c) {
+    events->emit(
+        kTrayClickEvent,
+        Json{{"id", id}, {"button", c == StatusNotifierItem::Click::Left ? "Left" : "Middle"}});
+  });
+  const int rid = add(Tray{id, std::move(item)});
+  for (const char* op : {"set_icon", "set_menu", "set_tooltip", "set_title"}) {
     Json with_rid = args.is_object() ? args : Json::object();
     with_rid["rid"] = rid;
     auto applied = tray_update(op, with_rid);
@@ -151,15 +136,11 @@ Result<Json> TrayFacility::tray_new(const Json& args) {
       return applied.error();
     }
   }
-  Tray* tray = &std::get<Tray>(resources_.at(rid));
-  if (!app_indicator_get_menu(tray->indicator.get())) {
-    // The status-notifier host shows nothing for an indicator without a menu.
-    tray_update(
-        "set_menu",
-        {{"rid", rid},
-         {"menu", add(Menu{GObjectPtr<GtkMenu>(GTK_MENU(g_object_ref_sink(gtk_menu_new())))})}});
+  auto started = std::get<Tray>(resources_.at(rid)).item->start();
+  if (!started) {
+    resources_.erase(rid);
+    return started.error();
   }
-  app_indicator_set_status(tray->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
   return Json{{"rid", rid}, {"id", id}};
 }
 
@@ -167,7 +148,7 @@ Result<Json> TrayFacility::tray_update(const char* op, const Json& args) {
   Tray* tray = find<Tray>(args, "rid");
   if (tray == nullptr)
     return Error{"not a tray resource"};
-  AppIndicator* ind = tray->indicator.get();
+  StatusNotifierItem& item = *tray->item;
   const std::string_view name = op;
   if (name == "set_menu") {
     if (!args.contains("menu") || args["menu"].is_null())
@@ -175,36 +156,29 @@ Result<Json> TrayFacility::tray_update(const char* op, const Json& args) {
     Menu* menu = find<Menu>(args, "menu");
     if (menu == nullptr)
       return Error{"menu is not a menu resource"};
-    app_indicator_set_menu(ind, menu->widget.get());
+    item.set_menu(menu->root.get());
   } else if (name == "set_icon") {
+    if (!args.contains("icon") || args["icon"].is_null())
+      return Json(nullptr);
     const Image* image = find<Image>(args, "icon");
     if (image == nullptr)
       return Error{"icon is not an image resource"};
-    app_indicator_set_icon_full(ind, image->path.c_str(), tray->id.c_str());
+    item.set_icon(image->path);
   } else if (name == "set_visible") {
     auto visible = optional_arg<bool>(args, "visible", true);
     if (!visible)
       return visible.error();
-    app_indicator_set_status(
-        ind, visible.value() ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    item.set_visible(visible.value());
   } else {
-    // Status-notifier hosts show the title as the hover text; there is no separate tooltip.
-    const char* key = name == "set_title" ? "title" : "tooltip";
+    const bool title = name == "set_title";
+    const char* key = title ? "title" : "tooltip";
     if (args.contains(key)) {
       auto text = arg<std::string>(args, key);
       if (!text)
         return text.error();
-      app_indicator_set_title(ind, text.value().c_str());
+      title ? item.set_title(text.value()) : item.set_tooltip(text.value());
     }
   }
-  return Json(nullptr);
-}
-
-Result<Json> TrayFacility::close(const Json& args) {
-  auto rid = arg<int>(args, "rid");
-  if (!rid)
-    return rid.error();
-  resources_.erase(rid.value());
   return Json(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,20 +11,22 @@
 #include "command_router.h"
 #include "event_hub.h"
 #include "gobject_ptr.h"
-
-typedef struct _AppIndicator AppIndicator;
+#include "resource_ids.h"
+#include "status_notifier.h"
 
 namespace quoril {
 
 // Event raised when the user picks an item of a menu the page built; payload {"id": item id}.
 inline constexpr std::string_view kMenuItemClickEvent = "menu-item-click";
+// Event raised on a primary (or middle) click on a tray icon; payload {"id", "button"}.
+inline constexpr std::string_view kTrayClickEvent = "tray-click";
 
 // Images, menus and tray icons the page creates, addressed by resource ids it holds and
-// releases. The tray goes to the desktop's status-notifier host (AppIndicator), which opens
-// the menu on click; the window is brought back through the menu.
+// releases. A tray icon is a status-notifier item: a primary click on it reaches the page, the
+// secondary button opens its menu.
 class TrayFacility {
  public:
-  explicit TrayFacility(EventHub& events) : events_(&events) {}
+  TrayFacility(EventHub& events, ResourceIds& ids) : events_(&events), ids_(&ids) {}
   TrayFacility(const TrayFacility&) = delete;
   TrayFacility& operator=(const TrayFacility&) = delete;
 
@@ -36,11 +39,11 @@ class TrayFacility {
     int height;
   };
   struct Menu {
-    GObjectPtr<GtkMenu> widget;
+    GObjectPtr<DbusmenuMenuitem> root;
   };
   struct Tray {
     std::string id;
-    GObjectPtr<AppIndicator> indicator;
+    std::unique_ptr<StatusNotifierItem> item;
   };
   using Resource = std::variant<Image, Menu, Tray>;
 
@@ -49,16 +52,15 @@ class TrayFacility {
   Result<Json> menu_new(const Json& args);
   Result<Json> tray_new(const Json& args);
   Result<Json> tray_update(const char* op, const Json& args);
-  Result<Json> close(const Json& args);
 
   template <typename T>
   T* find(const Json& args, const char* key);
   int add(Resource r);
   int tray_rid(std::string_view id) const;
-  static void on_item(GtkWidget* item, gpointer self);
+  static void on_item(DbusmenuMenuitem* item, guint timestamp, gpointer self);
 
   EventHub* events_;
-  int next_rid_ = 1;
+  ResourceIds* ids_;
   std::map<int, Resource> resources_;
 };
 

@@ -15,7 +15,15 @@ WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
   min.min_height = s.config->min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &min, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(window_, s.config->resizable);
-  gtk_window_set_decorated(window_, s.config->decorations);
+  if (!s.config->decorations) {
+    // No system title bar (the page draws its own), but GTK still draws the frame's shadow and
+    // resize borders outside the web view: resizing from the edges never takes a click from a
+    // page control there, such as a scrollbar.
+    GtkWidget* no_title = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_size_request(no_title, -1, 0);
+    gtk_window_set_titlebar(window_, no_title);
+  }
+  decorated_ = s.config->decorations;
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (s.software_painting) {
@@ -114,7 +122,7 @@ bool WebWindow::is_focused() const {
   return window_ != nullptr && gtk_window_is_active(window_);
 }
 bool WebWindow::is_decorated() const {
-  return window_ != nullptr && gtk_window_get_decorated(window_);
+  return window_ != nullptr && decorated_;
 }
 bool WebWindow::is_resizable() const {
   return window_ != nullptr && gtk_window_get_resizable(window_);

@@ -82,6 +82,7 @@ class WebWindow final : public NativeWindow {
   std::string default_title_;
   WebWindowHooks hooks_;
   guint state_ = 0;
+  bool decorated_ = true;  // whether the system draws the title bar
   Size last_size_;
   // The press that a page-initiated drag continues from.
   struct Press {

@@ -70,28 +70,25 @@
   }
 
   // Title bars drawn by the page mark their empty area with this attribute; pressing there
-  // moves the window and a double click toggles maximization, like a system title bar.
+  // moves the window and a double click toggles maximization, like a system title bar. Areas
+  // with the class app-drag move the window too, except on the controls inside them.
+  const NO_DRAG = 'button, a, input, textarea, select, [role="button"], .pointer, .n-button, ' +
+    '.n-input, .n-base-icon, .n-icon';
+  const dragOp = (target, detail) => {
+    if (target.hasAttribute('data-desktop-drag-region'))
+      return detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
+    const area = target.closest('.app-drag');
+    if (!area || detail !== 1) return null;
+    const control = target.closest(NO_DRAG);
+    return control && area.contains(control) ? null : 'start_dragging';
+  };
   window.addEventListener('mousedown', (e) => {
     if (e.button !== 0 || !(e.target instanceof Element)) return;
-    if (!e.target.hasAttribute('data-desktop-drag-region')) return;
+    const op = dragOp(e.target, e.detail);
+    if (!op) return;
     e.preventDefault();
-    const op = e.detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
     invoke('plugin:window|' + op).catch(() => {});
   });
-
-  // The shell resizes a frameless window from the page's outermost 5 pixels; show it.
-  const EDGE_CURSORS = { n: 'ns-resize', s: 'ns-resize', w: 'ew-resize', e: 'ew-resize',
-    nw: 'nwse-resize', se: 'nwse-resize', ne: 'nesw-resize', sw: 'nesw-resize' };
-  let edgeCursor = false;
-  window.addEventListener('mousemove', (e) => {
-    const b = 5;
-    const v = e.clientY < b ? 'n' : e.clientY >= window.innerHeight - b ? 's' : '';
-    const h = e.clientX < b ? 'w' : e.clientX >= window.innerWidth - b ? 'e' : '';
-    const cursor = EDGE_CURSORS[v + h];
-    if (cursor) document.documentElement.style.cursor = cursor;
-    else if (edgeCursor) document.documentElement.style.cursor = '';
-    edgeCursor = Boolean(cursor);
-  }, { passive: true });
 
   const define = (name, value) =>
     Object.defineProperty(window, name, { value, writable: false, configurable: false });

@@ -10,7 +10,7 @@ namespace quoril {
 Plugin opener_plugin(Desktop& desktop) {
   return Plugin{
       "opener", std::string(link_click_script()),
-      [&desktop](CommandRouter& router, const AppConfig&) {
+      [&desktop](CommandRouter& router, const AppConfig&, PluginHost&) {
         const AccessControl acl = router.access();
         router.add("plugin:opener|open_url", sync_handler([&desktop, acl](const Call& c) {
                      auto url = string_arg(c.args, "url");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,19 +9,34 @@
 #include "command_router.h"
 #include "event_hub.h"
 #include "native.h"
+#include "resource_ids.h"
 
 namespace quoril {
+
+// What the application lends its plugins: the page's event listeners and the resource ids.
+struct PluginHost {
+  EventHub& events;
+  ResourceIds& resources;
+};
 
 // A facility that adds commands and, optionally, a script that runs at the start of every page.
 struct Plugin {
   std::string name;
   std::string init_script;
-  std::function<void(CommandRouter&, const AppConfig&)> install;
+  std::function<void(CommandRouter&, const AppConfig&, PluginHost&)> install;
+};
+
+// Where updates come from and go. The endpoint and key default to the build's configuration;
+// debug builds may name others on the command line (the updater tests do).
+struct UpdaterSetup {
+  std::string endpoint;
+  std::string pubkey;
+  std::filesystem::path executable;
 };
 
 Plugin opener_plugin(Desktop& desktop);
 Plugin process_plugin(ProcessControl& process);
-Plugin updater_plugin();
+Plugin updater_plugin(UpdaterSetup setup, ProcessControl& process);
 
 // Built-in facilities of the shell.
 void install_app_commands(CommandRouter& router, const AppConfig& config);

@@ -3,7 +3,7 @@
 namespace quoril {
 
 Plugin process_plugin(ProcessControl& process) {
-  return Plugin{"process", "", [&process](CommandRouter& router, const AppConfig&) {
+  return Plugin{"process", "", [&process](CommandRouter& router, const AppConfig&, PluginHost&) {
                   router.add("plugin:process|exit", [&process](const Call& c, Reply reply) {
                     auto code = optional_arg<int>(c.args, "code", 0);
                     if (!code)

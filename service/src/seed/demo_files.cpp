@@ -1,4 +1,4 @@
-#include "seed/demo_picture.hpp"
+#include "seed/demo_files.hpp"
 
 #include <zlib.h>
 
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "api/chunked_uploads.hpp"
 #include "files/file_io.hpp"
+#include "security/random.hpp"
 
 namespace quoril {
 namespace {
@@ -120,6 +122,19 @@ void ensure_demo_picture(const std::filesystem::path& files_root) {
   }
   std::filesystem::create_directories(dir);
   write_file(file, encode_png(release_board()));
+}
+
+std::string seed_attachment(UploadStore& uploads, const std::filesystem::path& uploads_dir,
+                            std::int64_t owner, const std::string& name, const std::string& bytes,
+                            std::int64_t now) {
+  auto size = static_cast<std::int64_t>(bytes.size());
+  auto chunks = (size + ChunkedUploads::kShardSize - 1) / ChunkedUploads::kShardSize;
+  Upload upload{random_hex(16),    owner, name, size, ChunkedUploads::kShardSize, chunks, chunks,
+                UploadState::Sent, now};
+  std::filesystem::create_directories(uploads_dir);
+  write_file(complete_upload_file(uploads_dir, upload.upload_id), bytes);
+  uploads.create(upload);
+  return upload.upload_id;
 }
 
 }  // namespace quoril
