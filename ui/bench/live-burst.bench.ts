@@ -150,8 +150,8 @@ async function intoOpenConversation(page: Page, count: number) {
 
 async function intoTheList(page: Page, count: number) {
   await openPage(page)
-  // Spread over the private conversations of the list; none of them is open.
-  const peers = Array.from({ length: 50 }, (_, i) => 3 + 3 * i).filter((id) => (id - 2) % 3 !== 0)
+  // Spread over 50 private conversations of the list (users 3, 6, 9 ...); none of them is open.
+  const peers = Array.from({ length: 50 }, (_, i) => 3 + 3 * i)
   return burst(
     page,
     count,
