@@ -256,7 +256,13 @@ Figures run_rate(std::uint16_t port, const Population& p, Receivers& receivers, 
   for (auto& s : senders) {
     s.join();
   }
-  receivers.ioc.run_for(std::chrono::milliseconds(500));
+  // Whatever is still on its way belongs to this round, not the next one's latencies.
+  for (auto last = receivers.delivered.load();; last = receivers.delivered.load()) {
+    receivers.ioc.run_for(std::chrono::milliseconds(500));
+    if (receivers.delivered.load() == last) {
+      break;
+    }
+  }
   receivers.recording = false;
   auto seconds = std::chrono::duration<double>(kMeasure).count();
   return {static_cast<double>(sent) / seconds, static_cast<double>(receivers.delivered) / seconds,

@@ -184,6 +184,34 @@ describe('failure texts', () => {
   })
 })
 
+describe('undelivered messages', () => {
+  it('come back when their conversation is opened again, until they are delivered', async () => {
+    failWith('暂无权限发送消息')
+    const store = useAsyncMessageStore()
+    const failed = store.addAsyncMessage(text('first'))
+    await settle()
+    send.mockReset().mockReturnValue(new Promise(() => {})) // the next one stays in flight
+    const sending = store.addAsyncMessage(text('second'))
+    store.addAsyncMessage({ ...text('elsewhere'), to_from_id: 9 })
+
+    const dialogue = useDialogueStore()
+    dialogue.setDialogue(normalizeSession({ talk_mode: 1, to_from_id: 7, name: 'Peer' }))
+    const back = store.unsentRecords(1, 7)
+    expect(back.map((item) => [item.msg_id, item.status])).toEqual([
+      [failed, 3],
+      [sending, 2],
+    ])
+    back.forEach((item) => dialogue.addDialogueRecord(item))
+
+    send.mockReset().mockResolvedValue({})
+    store.resendAsyncMessage(failed)
+    expect(record(failed)?.status).toBe(2)
+    await settle()
+    expect(record(failed)?.status).toBe(1)
+    expect(store.unsentRecords(1, 7).map((item) => item.msg_id)).toEqual([sending])
+  })
+})
+
 describe('sending again', () => {
   it('resends a failed message under the same id and turns it sent', async () => {
     failWith('暂无权限发送消息')

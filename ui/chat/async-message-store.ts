@@ -116,17 +116,40 @@ export const useAsyncMessageStore = defineStore('async-message', {
     items: [] as PendingSend[],
     /** requests that finally failed, by id, kept so that the user can send them again */
     failed: {} as Record<string, PendingSend>,
+    /** the bubble of every message not delivered yet (sending or failed), by id */
+    unsent: {} as Record<string, MessageRecord>,
     msgIdsCache: markRaw(new MsgIdsCache()),
   }),
+  getters: {
+    /**
+     * The undelivered messages of a conversation, oldest first: the service does not have them,
+     * so its history cannot show them when the conversation is opened again.
+     */
+    unsentRecords:
+      (state) =>
+      (talkMode: number, toFromId: number): MessageRecord[] => {
+        const ids = new Set(
+          [...state.items, ...Object.values(state.failed)]
+            .filter((item) => item.talk_mode === talkMode && item.to_from_id === toFromId)
+            .map((item) => item.msg_id),
+        )
+        // `unsent` keeps the order in which the messages were written.
+        return Object.values(state.unsent)
+          .filter((record) => ids.has(record.msg_id))
+          .map((record) => ({ ...record }))
+      },
+  },
   actions: {
     /** Shows the message at once and delivers it in the background; answers its client id. */
     addAsyncMessage(request: AsyncSendRequest): string {
       const pending: PendingSend = { ...request, msg_id: newClientMsgId() }
+      const record = pendingRecord(pending)
+      this.unsent[pending.msg_id] = record
       // Only the open conversation's list holds records; a message for another one (a note
-      // shared with a friend from the notes view) is delivered without a bubble.
+      // shared with a friend from the notes view) shows when that conversation is opened.
       if (isOpenConversation(request)) {
         const dialogue = useDialogueStore()
-        dialogue.addDialogueRecord(pendingRecord(pending))
+        dialogue.addDialogueRecord({ ...record })
         void nextTick(() => dialogue.scrollToBottom())
       }
       this.start(pending)
@@ -138,7 +161,7 @@ export const useAsyncMessageStore = defineStore('async-message', {
       const request = this.failed[msgId]
       if (!request) return false
       delete this.failed[msgId]
-      useDialogueStore().updateDialogueRecord({ msg_id: msgId, status: DeliveryStatus.Sending })
+      this.mark(msgId, DeliveryStatus.Sending)
       this.start(request)
       return true
     },
@@ -175,7 +198,14 @@ export const useAsyncMessageStore = defineStore('async-message', {
         this.msgIdsCache.clear(request.msg_id)
         this.failed[request.msg_id] = request
       }
-      useDialogueStore().updateDialogueRecord({ msg_id: request.msg_id, status })
+      this.mark(request.msg_id, status)
+      if (status === DeliveryStatus.Sent) delete this.unsent[request.msg_id]
+    },
+
+    mark(msgId: string, status: number) {
+      const record = this.unsent[msgId]
+      if (record) record.status = status
+      useDialogueStore().updateDialogueRecord({ msg_id: msgId, status })
     },
   },
 })

@@ -4,6 +4,7 @@
 import { ref } from 'vue'
 import { callApi } from '@/core/api-call'
 import { fetchMessageRecords } from './api'
+import { useAsyncMessageStore } from './async-message-store'
 import { useDialogueStore } from './dialogue-store'
 import { DeliveryStatus, parseMessage } from './model/message-record'
 
@@ -37,11 +38,16 @@ export function createHistoryPager() {
     )
     // A page for a conversation that is no longer open is dropped whole.
     if (err || serial !== dialogue.serial) return undefined
-    if (sent === 0) dialogue.clearDialogueRecord()
     const items = (reply.items ?? []).map((wire) => ({
       ...parseMessage(wire),
       status: DeliveryStatus.Sent,
     }))
+    if (sent === 0) {
+      dialogue.clearDialogueRecord()
+      // Messages still sending or failed are not in the history yet: they follow the newest page.
+      for (const record of useAsyncMessageStore().unsentRecords(talk_mode, to_from_id))
+        dialogue.addDialogueRecord(record)
+    }
     dialogue.unshiftDialogueRecord(items.reverse())
     cursor = Number(reply.cursor ?? 0)
     return items.length >= PAGE_SIZE

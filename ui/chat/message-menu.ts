@@ -18,6 +18,7 @@ export function messageMenuOptions(
 ): DropdownOption[] {
   const options: DropdownOption[] = []
   if (canRevoke(record, uid, now)) options.push({ key: 'revoke', label: '撤回' })
+  options.push({ key: 'quote', label: '回复' })
   options.push({ key: 'delete', label: '删除' })
   return options
 }

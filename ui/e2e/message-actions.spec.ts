@@ -14,18 +14,18 @@ test('a fresh own message is revoked for everyone; a deleted one only for the us
   const own = messageRow(chen, '周六见')
   await own.click({ button: 'right' })
   const menu = chen.locator('.n-dropdown-option')
-  await expect(menu).toHaveText(['撤回', '删除'])
+  await expect(menu).toHaveText(['撤回', '回复', '删除'])
   await menu.filter({ hasText: '撤回' }).click()
   await expect(chen.locator('.message-row').last()).toContainText('此消息已被撤回')
 
   // an own message older than two minutes, and others' messages, can be deleted but not revoked
   await messageRow(chen, '记得带球拍').last().click({ button: 'right' })
-  await expect(menu).toHaveText(['删除'])
+  await expect(menu).toHaveText(['回复', '删除'])
   await chen.keyboard.press('Escape')
   const others = chen.locator('.message-row:not(.message-row--own)')
   await others.filter({ hasText: '算我一个' }).last().click({ button: 'right' })
-  await expect(menu).toHaveText(['删除'])
-  await menu.click()
+  await expect(menu).toHaveText(['回复', '删除'])
+  await menu.filter({ hasText: '删除' }).click()
   await expect(messageRow(chen, '算我一个')).toHaveCount(2)
 
   const li = await openAs(browser, service.baseUrl, DEMO.liMing)

@@ -56,15 +56,15 @@ std::string quote_id_of(const json& body) {
   return id;
 }
 
-// What the answering message shows of the one it quotes, taken now: later edits of the quoted
-// message (there are none but revocation) do not reach back into the answer.
+// What the answering message shows of the one it quotes, taken now; revoking the quoted
+// message later blanks it (MessageStore::revoke).
 std::string quote_snapshot(MessageStore& messages, const ConversationRef& where,
                            const std::string& quote_id) {
   auto quoted = messages.find(where, quote_id);
   if (!quoted) {
     throw ApiError(400, "引用的消息不存在");
   }
-  auto content = quoted->is_revoked ? std::string("此消息已被撤回")
+  auto content = quoted->is_revoked ? std::string(kRevokedText)
                                     : message_summary(quoted->msg_type, quoted->extra);
   return json{{"quote_id", quoted->msg_id},
               {"msg_type", quoted->msg_type},

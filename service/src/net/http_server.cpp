@@ -114,7 +114,11 @@ HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>(app)) {
   app.set_bound_address(bound.address().to_string(), bound.port());
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+  // Sockets still in the loop are destroyed with it, after the workers are gone; what they
+  // would report then (a user going offline) has nobody left to hear it.
+  impl_->app.realtime.run_queries_on([](RealtimeDispatcher::Job) {});
+}
 
 void HttpServer::run() {
   auto& impl = *impl_;

@@ -54,14 +54,14 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
 
   std::int64_t uid() const override { return uid_; }
 
-  void send(std::string frame) override {
+  void send(SharedText frame) override {
     net::dispatch(ws_.get_executor(),
                   [self = shared_from_this(), frame = std::move(frame)]() mutable {
                     self->enqueue(std::move(frame));
                   });
   }
 
-  void deliver(std::string ackid, std::string frame) override {
+  void deliver(std::string ackid, SharedText frame) override {
     net::dispatch(ws_.get_executor(), [self = shared_from_this(), ackid = std::move(ackid),
                                        frame = std::move(frame)]() mutable {
       if (self->closing_) {
@@ -155,7 +155,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     }
   }
 
-  void enqueue(std::string frame) {
+  void enqueue(SharedText frame) {
     if (closing_) {
       return;
     }
@@ -176,7 +176,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     arm_timer();
     ws_.text(true);
     ws_.async_write(
-        net::buffer(queue_.front()),
+        net::buffer(*queue_.front()),
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_write(ec); });
   }
 
@@ -288,7 +288,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
       case Liveness::Action::Close:
         return begin_close(websocket::close_code::going_away);
       case Liveness::Action::Ping:
-        enqueue(frame_text("ping", nullptr));
+        enqueue(std::make_shared<const std::string>(frame_text("ping", nullptr)));
         break;
       case Liveness::Action::None:
         break;
@@ -309,7 +309,7 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
   AckTracker acks_;
   Liveness liveness_;
   FrameLimiter limiter_;
-  std::deque<std::string> queue_;
+  std::deque<SharedText> queue_;
   std::optional<Clock::time_point> write_deadline_;
   bool closing_ = false;
   bool finished_ = false;

@@ -5,7 +5,7 @@ namespace quoril {
 AckTracker::AckTracker(std::chrono::milliseconds interval, int max_resends)
     : interval_(interval), max_resends_(max_resends) {}
 
-void AckTracker::add(const std::string& ackid, std::string frame, Clock::time_point now) {
+void AckTracker::add(const std::string& ackid, SharedText frame, Clock::time_point now) {
   auto due = now + interval_;
   pending_.insert_or_assign(ackid, Pending{std::move(frame), due, 0});
   queue_.push_back({due, ackid});
@@ -26,8 +26,8 @@ void AckTracker::drop_stale_front() {
   }
 }
 
-std::vector<std::string> AckTracker::take_due(Clock::time_point now) {
-  std::vector<std::string> frames;
+std::vector<SharedText> AckTracker::take_due(Clock::time_point now) {
+  std::vector<SharedText> frames;
   while (!queue_.empty() && queue_.front().at <= now) {
     auto due = std::move(queue_.front());
     queue_.pop_front();

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "realtime/connection.hpp"
+
 namespace quoril {
 
 // Events sent on one socket that wait for the client's `ack`. A frame not acknowledged in
@@ -21,16 +23,16 @@ class AckTracker {
 
   AckTracker(std::chrono::milliseconds interval, int max_resends);
 
-  void add(const std::string& ackid, std::string frame, Clock::time_point now);
+  void add(const std::string& ackid, SharedText frame, Clock::time_point now);
   bool acknowledge(const std::string& ackid);
   // Frames to send again now.
-  std::vector<std::string> take_due(Clock::time_point now);
+  std::vector<SharedText> take_due(Clock::time_point now);
   std::optional<Clock::time_point> next_due();
   std::size_t pending() const { return pending_.size(); }
 
  private:
   struct Pending {
-    std::string frame;
+    SharedText frame;
     Clock::time_point due;
     int resends = 0;
   };

@@ -50,7 +50,7 @@ void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view ev
     return;
   }
   auto ackid = random_hex(16);
-  auto text = frame_text(event, payload, ackid);
+  auto text = std::make_shared<const std::string>(frame_text(event, payload, ackid));
   for (const auto& weak : targets) {
     if (auto connection = weak.lock()) {
       connection->deliver(ackid, text);
@@ -64,7 +64,7 @@ void Hub::signal(const std::vector<std::int64_t>& user_ids, std::string_view eve
   if (targets.empty()) {
     return;
   }
-  auto text = frame_text(event, payload);
+  auto text = std::make_shared<const std::string>(frame_text(event, payload));
   for (const auto& weak : targets) {
     if (auto connection = weak.lock()) {
       connection->send(text);

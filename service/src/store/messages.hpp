@@ -43,6 +43,9 @@ struct NewMessage {
   std::int64_t created_at = 0;
 };
 
+// What a revoked message shows where it is quoted.
+inline constexpr const char* kRevokedText = "此消息已被撤回";
+
 struct StoredMessage {
   std::int64_t sequence = 0;
   std::string msg_id;

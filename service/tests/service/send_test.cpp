@@ -148,6 +148,14 @@ TEST(Send, GroupMessageWithAQuoteReachesEveryMemberOnce) {
   }
   EXPECT_TRUE(next_message(*outsiders, 100ms).is_null());
 
+  // Revoking the quoted message takes its text out of the answers as well.
+  ASSERT_EQ(
+      api("message/revoke", owner, {{"talk_mode", 2}, {"to_from_id", group}, {"msg_id", quoted_id}})
+          .status,
+      200);
+  auto answer = records(P(), author, 2, group, 0, 2)["items"][0];
+  EXPECT_EQ(json::parse(answer["quote"].get<std::string>())["content"], "此消息已被撤回");
+
   mixed["msg_id"] = fresh_msg_id();
   mixed["quote_id"] = "no-such-message";
   EXPECT_EQ(api("message/send", author, mixed).status, 400);

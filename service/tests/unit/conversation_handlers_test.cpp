@@ -23,8 +23,8 @@ class RecordingConnection : public Connection {
  public:
   explicit RecordingConnection(std::int64_t uid) : uid_(uid) {}
   std::int64_t uid() const override { return uid_; }
-  void send(std::string frame) override { frames.push_back(json::parse(frame)); }
-  void deliver(std::string, std::string frame) override { frames.push_back(json::parse(frame)); }
+  void send(SharedText frame) override { frames.push_back(json::parse(*frame)); }
+  void deliver(std::string, SharedText frame) override { frames.push_back(json::parse(*frame)); }
   void acknowledge(std::string) override {}
   void close_going_away() override {}
 
