@@ -275,9 +275,19 @@ TEST_F(ShellE2E, SecondLaunchShowsTheHiddenWindow) {
 
 TEST_F(ShellE2E, TitleBarButtonsActOnTheRealWindow) {
   // Maximising and minimising are the window manager's: run one for this test.
-  pid_t wm = -1;
+  // Stopped however the test ends: a window manager left running would hold the test's output
+  // open and stall the run until its time-out.
+  struct WindowManager {
+    pid_t pid = -1;
+    ~WindowManager() {
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } wm;
   char* wm_argv[] = {const_cast<char*>("openbox"), nullptr};
-  ASSERT_EQ(posix_spawnp(&wm, "openbox", nullptr, nullptr, wm_argv, environ), 0);
+  ASSERT_EQ(posix_spawnp(&wm.pid, "openbox", nullptr, nullptr, wm_argv, environ), 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto click = [](const char* label) {
     driver_->execute(
@@ -315,8 +325,6 @@ TEST_F(ShellE2E, TitleBarButtonsActOnTheRealWindow) {
   EXPECT_TRUE(eventually([] {
     return invoke("plugin:window|is_minimized") == Json({{"ok", false}});
   }));
-  kill(wm, SIGTERM);
-  waitpid(wm, nullptr, 0);
 }
 
 TEST_F(ShellE2E, ClosingToTheTrayHidesAndTheTrayBringsTheWindowBack) {

@@ -22,14 +22,6 @@ bool is_msg_id(std::string_view text) {
          });
 }
 
-// Tokens are base64url: they never need percent-decoding.
-std::string token_of(const HttpRequest& request) {
-  if (request.authorization.starts_with(kBearer)) {
-    return request.authorization.substr(kBearer.size());
-  }
-  return query_value(request.query, "token");
-}
-
 // The complete upload one of the message's extras refers to.
 std::optional<Upload> upload_of(UploadStore& uploads, const std::string& extra_text) {
   auto extra = nlohmann::json::parse(extra_text, nullptr, false);
@@ -46,9 +38,26 @@ std::optional<Upload> upload_of(UploadStore& uploads, const std::string& extra_t
 
 }  // namespace
 
+// Tokens are base64url: they never need percent-decoding.
+std::string download_token(const HttpRequest& request) {
+  if (request.authorization.starts_with(kBearer)) {
+    return request.authorization.substr(kBearer.size());
+  }
+  return query_value(request.query, "token");
+}
+
+HttpResponse attachment_reply(const std::filesystem::path& file, std::string_view name) {
+  HttpResponse reply;
+  reply.content_type = "application/octet-stream";
+  reply.file = file;
+  reply.headers.emplace_back("Content-Disposition", attachment_disposition(name));
+  reply.headers.emplace_back("Cache-Control", "private, no-store");
+  return reply;
+}
+
 HttpResponse file_download(const FileDownloadServices& services, const HttpRequest& request,
                            std::int64_t now) {
-  auto claims = services.auth.authenticate(token_of(request), now);
+  auto claims = services.auth.authenticate(download_token(request), now);
   if (!claims) {
     return json_error(401, 401, "登录已过期，请重新登录");
   }
@@ -66,13 +75,7 @@ HttpResponse file_download(const FileDownloadServices& services, const HttpReque
     if (!std::filesystem::is_regular_file(file, missing)) {
       continue;
     }
-    HttpResponse reply;
-    reply.content_type = "application/octet-stream";
-    reply.file = file;
-    reply.headers.emplace_back("Content-Disposition", attachment_disposition(upload->file_name));
-    // The address carries the token: nothing on the way may keep a copy.
-    reply.headers.emplace_back("Cache-Control", "private, no-store");
-    return reply;
+    return attachment_reply(file, upload->file_name);
   }
   return json_error(404, 404, "文件不存在或无权下载");
 }

@@ -1,5 +1,7 @@
 #include "api/number_fields.hpp"
 
+#include <algorithm>
+
 #include "api/api_error.hpp"
 
 namespace quoril {
@@ -68,6 +70,27 @@ std::vector<std::string> require_text_list(const nlohmann::json& body, const cha
     items.push_back(item.get<std::string>());
   }
   return items;
+}
+
+std::vector<std::int64_t> require_id_list(const nlohmann::json& body, const char* name,
+                                          std::size_t max_items) {
+  const auto* value = field(body, name);
+  if (!value) {
+    missing(name);
+  }
+  if (!value->is_array() || value->size() > max_items) {
+    throw ApiError(400, std::string("参数 ") + name + " 必须是至多 " + std::to_string(max_items) +
+                            " 项的列表");
+  }
+  std::vector<std::int64_t> ids;
+  for (const auto& item : *value) {
+    auto id = whole_number(item, name, 1, kMaxSafeInteger);
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+      throw ApiError(400, std::string("参数 ") + name + " 含有重复的项");
+    }
+    ids.push_back(id);
+  }
+  return ids;
 }
 
 }  // namespace quoril

@@ -24,4 +24,8 @@ std::int64_t optional_int(const nlohmann::json& body, const char* name, std::int
 std::vector<std::string> require_text_list(const nlohmann::json& body, const char* name,
                                            std::size_t max_items, std::size_t max_length);
 
+// A list of at most `max_items` distinct ids (it may be empty), in the order given.
+std::vector<std::int64_t> require_id_list(const nlohmann::json& body, const char* name,
+                                          std::size_t max_items);
+
 }  // namespace quoril

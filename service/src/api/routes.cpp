@@ -1,6 +1,10 @@
 #include "api/routes.hpp"
 
 #include "api/apply_api.hpp"
+#include "api/article_annex_api.hpp"
+#include "api/article_api.hpp"
+#include "api/article_class_api.hpp"
+#include "api/article_share_api.hpp"
 #include "api/auth_api.hpp"
 #include "api/common_api.hpp"
 #include "api/contact_api.hpp"
@@ -14,6 +18,16 @@
 #include "app.hpp"
 
 namespace quoril {
+
+NoteServices note_services(App& app) {
+  return NoteServices{app.store.articles,
+                      app.store.article_classes,
+                      app.store.annexes,
+                      app.store.article_shares,
+                      app.store.accounts,
+                      app.store.contacts,
+                      annexes_dir(app.config.data_dir)};
+}
 
 void register_api_routes(Router& router, App& app) {
   register_auth_api(router, AuthServices{app.store.accounts, app.keys, app.passwords, app.tokens,
@@ -34,6 +48,11 @@ void register_api_routes(Router& router, App& app) {
                       UploadServices{std::make_shared<ChunkedUploads>(
                                          app.store.uploads, uploads_dir(app.config.data_dir)),
                                      app.config.data_dir / "files" / "media"});
+  auto notes = note_services(app);
+  register_article_api(router, notes);
+  register_article_class_api(router, notes);
+  register_article_annex_api(router, notes);
+  register_article_share_api(router, notes);
 }
 
 }  // namespace quoril

@@ -7,7 +7,7 @@
 
 namespace quoril {
 
-FormData require_form(const ApiCall& call) {
+FormData require_form(const ApiCall& call, std::string_view file_field) {
   if (!call.upload) {
     throw ApiError(400, "请以表单方式上传文件");
   }
@@ -19,7 +19,7 @@ FormData require_form(const ApiCall& call) {
   if (!in) {
     throw std::runtime_error("cannot open the stored request body");
   }
-  auto result = parse_form(in, *boundary);
+  auto result = parse_form(in, *boundary, file_field);
   if (!result.form) {
     throw ApiError(400, result.error);
   }

@@ -8,9 +8,9 @@
 
 namespace quoril {
 
-// The multipart form of an upload route's request; throws ApiError(400) with what is wrong
-// when the request is not a well-formed form.
-FormData require_form(const ApiCall& call);
+// The multipart form of an upload route's request, its file in the part `file_field`; throws
+// ApiError(400) with what is wrong when the request is not a well-formed form.
+FormData require_form(const ApiCall& call, std::string_view file_field = "file");
 
 // The file part; throws ApiError(400) when the form carries none.
 const FormFile& require_form_file(const FormData& form);

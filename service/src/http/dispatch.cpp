@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "api/api_error.hpp"
+#include "api/article_annex_api.hpp"
 #include "api/chunked_uploads.hpp"
 #include "api/file_download.hpp"
+#include "api/routes.hpp"
 #include "app.hpp"
 #include "http/static_files.hpp"
 #include "http/stored_files.hpp"
@@ -87,6 +89,9 @@ HttpResponse HttpDispatcher::other(const HttpRequest& request) {
     return file_download(
         FileDownloadServices{app_.auth, app_.store.uploads, uploads_dir(app_.config.data_dir)},
         request, App::now_seconds());
+  }
+  if (request.path == kAnnexDownloadPath && request.method == "GET") {
+    return annex_download(app_.auth, note_services(app_), request, App::now_seconds());
   }
   if (starts_with(request.path, "/api/")) {
     return method_not_allowed("POST, OPTIONS");

@@ -3,11 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "api/article_bin.hpp"
 #include "api/chunked_uploads.hpp"
 #include "app.hpp"
 #include "security/random.hpp"
 #include "seed/conversations.hpp"
 #include "seed/demo_files.hpp"
+#include "seed/notes.hpp"
 
 namespace quoril {
 namespace {
@@ -29,6 +31,7 @@ constexpr const char* kSeededKey = "demo_seeded";
 // Separate from the accounts' mark, so installations seeded before conversations existed get
 // them once too.
 constexpr const char* kConversationsSeededKey = "demo_conversations_seeded";
+constexpr const char* kNotesSeededKey = "demo_notes_seeded";
 
 std::string generated_password() {
   static constexpr std::string_view kAlphabet =
@@ -82,18 +85,20 @@ void seed_demo(App& app) {
   // The image messages of the demo conversations show this picture; it is restored when lost.
   ensure_demo_picture(app.config.data_dir / "files");
 
-  if (!app.store.meta.get(kConversationsSeededKey)) {
-    std::array<std::int64_t, kDemoUsers.size()> ids{};
-    bool complete = true;
-    for (std::size_t i = 0; i < kDemoUsers.size(); ++i) {
-      auto user = app.store.accounts.user_by_mobile(std::string(kDemoUsers[i].mobile));
-      complete = complete && user.has_value();
-      ids[i] = user ? user->id : 0;
-    }
-    if (complete) {
-      seed_demo_conversations(app.store, uploads_dir(app.config.data_dir), ids, now);
-      app.store.meta.set(kConversationsSeededKey, std::to_string(now));
-    }
+  std::array<std::int64_t, kDemoUsers.size()> ids{};
+  bool complete = true;
+  for (std::size_t i = 0; i < kDemoUsers.size(); ++i) {
+    auto user = app.store.accounts.user_by_mobile(std::string(kDemoUsers[i].mobile));
+    complete = complete && user.has_value();
+    ids[i] = user ? user->id : 0;
+  }
+  if (complete && !app.store.meta.get(kConversationsSeededKey)) {
+    seed_demo_conversations(app.store, uploads_dir(app.config.data_dir), ids, now);
+    app.store.meta.set(kConversationsSeededKey, std::to_string(now));
+  }
+  if (complete && !app.store.meta.get(kNotesSeededKey)) {
+    seed_demo_notes(app.store, annexes_dir(app.config.data_dir), ids, now);
+    app.store.meta.set(kNotesSeededKey, std::to_string(now));
   }
 
   app.log("demo accounts:");

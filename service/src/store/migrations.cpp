@@ -153,6 +153,75 @@ CREATE INDEX uploads_user ON uploads(user_id, state);
 CREATE INDEX uploads_idle ON uploads(state, updated_at);
 CREATE INDEX messages_by_msg_id ON messages(msg_id);
 )sql"},
+    // Notes: categories, tags, attachments, shares with one friend each, comments. A note or
+    // attachment in the recycle bin carries the time it was deleted (0 while it is not).
+    {6, R"sql(
+CREATE TABLE article_classes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  class_name TEXT NOT NULL,
+  is_default INTEGER NOT NULL DEFAULT 2,
+  sort INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX article_classes_user ON article_classes(user_id, sort);
+CREATE TABLE articles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  classify_id INTEGER NOT NULL REFERENCES article_classes(id),
+  title TEXT NOT NULL,
+  md_content TEXT NOT NULL,
+  abstract TEXT NOT NULL DEFAULT '',
+  image TEXT NOT NULL DEFAULT '',
+  is_asterisk INTEGER NOT NULL DEFAULT 2,
+  deleted_at INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX articles_user ON articles(user_id, deleted_at, updated_at);
+CREATE INDEX articles_bin ON articles(deleted_at);
+CREATE TABLE article_tags (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  tag_name TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (user_id, tag_name)
+);
+CREATE TABLE article_tag_links (
+  article_id INTEGER NOT NULL REFERENCES articles(id) ON DELETE CASCADE,
+  tag_id INTEGER NOT NULL REFERENCES article_tags(id),
+  PRIMARY KEY (article_id, tag_id)
+);
+CREATE INDEX article_tag_links_tag ON article_tag_links(tag_id);
+CREATE TABLE article_annexes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  article_id INTEGER NOT NULL REFERENCES articles(id) ON DELETE CASCADE,
+  annex_name TEXT NOT NULL,
+  annex_size INTEGER NOT NULL,
+  stored_name TEXT NOT NULL UNIQUE,
+  deleted_at INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX article_annexes_article ON article_annexes(article_id, deleted_at);
+CREATE INDEX article_annexes_bin ON article_annexes(deleted_at);
+CREATE TABLE article_shares (
+  token TEXT PRIMARY KEY,
+  article_id INTEGER NOT NULL REFERENCES articles(id) ON DELETE CASCADE,
+  to_user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX article_shares_reader ON article_shares(article_id, to_user_id);
+CREATE TABLE article_comments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  article_id INTEGER NOT NULL REFERENCES articles(id) ON DELETE CASCADE,
+  parent_id INTEGER NOT NULL DEFAULT 0,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  content TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX article_comments_article ON article_comments(article_id, id);
+)sql"},
 };
 
 bool applied(Database& db, int version) {

@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "store/accounts.hpp"
+#include "store/article_annexes.hpp"
+#include "store/article_classes.hpp"
+#include "store/article_shares.hpp"
+#include "store/articles.hpp"
 #include "store/contacts.hpp"
 #include "store/groups.hpp"
 #include "store/messages.hpp"
@@ -30,6 +34,10 @@ class Store {
   SessionStore sessions{shared_};
   MessageStore messages{shared_};
   UploadStore uploads{shared_};
+  ArticleStore articles{shared_};
+  ArticleClassStore article_classes{shared_};
+  AnnexStore annexes{shared_};
+  ArticleShareStore article_shares{shared_};
 };
 
 }  // namespace quoril

@@ -9,7 +9,7 @@ std::string Form::body() const {
            "\r\n";
   };
   if (!file_name.empty()) {
-    open("name=\"file\"; filename=\"" + file_name + "\"");
+    open("name=\"" + file_field + "\"; filename=\"" + file_name + "\"");
     out += "Content-Type: application/octet-stream\r\n\r\n" + file_bytes + "\r\n";
   }
   for (const auto& [name, value] : fields) {

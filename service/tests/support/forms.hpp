@@ -14,6 +14,7 @@ struct Form {
   std::vector<std::pair<std::string, std::string>> fields;
   std::string file_name;  // empty: no file part
   std::string file_bytes;
+  std::string file_field = "file";  // the name of the file part
 
   static constexpr const char* kBoundary = "----QuorilTestBoundary7MA4YWxkTrZu0gW";
   std::string body() const;

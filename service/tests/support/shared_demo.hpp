@@ -28,7 +28,7 @@ HttpReply api(const std::string& path, const Signed& user, const nlohmann::json&
   return api(P(), path, user, body);
 }
 
-std::int64_t product_group() {
+[[maybe_unused]] std::int64_t product_group() {
   static auto id = group_named(P(), demo_user(1), "产品研发群");
   return id;
 }
