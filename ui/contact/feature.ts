@@ -4,7 +4,14 @@ import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 import { useUserStore } from '@/core/user-store'
 import { provideContactPort } from '@/chat/model/contact-port'
+import {
+  createContactApplyHandler,
+  createGroupApplyHandler,
+  showInAppNotice,
+} from './application-events'
 import { conversationPort } from './conversation-port'
+import { createPresenceHandler } from './presence-event'
+import { usePresenceStore } from './presence-store'
 
 // Conversations draw presence and offer friend and group actions through this, for the page's life.
 provideContactPort(conversationPort)
@@ -36,4 +43,12 @@ export const contactFeature: Feature = {
       },
     },
   ],
+  // The stores are taken per event: handlers are registered before the state container exists.
+  socketEvents: {
+    'im.contact.status': (payload) => createPresenceHandler(usePresenceStore())(payload),
+    'im.contact.apply': (payload) =>
+      createContactApplyHandler({ user: useUserStore(), notify: showInAppNotice })(payload),
+    'im.group.apply': () =>
+      createGroupApplyHandler({ user: useUserStore(), notify: showInAppNotice })(),
+  },
 }

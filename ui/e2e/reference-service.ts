@@ -30,6 +30,10 @@ export interface RunningService {
   baseUrl: string
   /** Stops the process and starts it again on the same port and data. */
   restart(): Promise<void>
+  /** Stops the process and keeps its data until `resume`: the service is down meanwhile. */
+  halt(): Promise<void>
+  /** Starts a halted service again on the same port and data. */
+  resume(): Promise<void>
   stop(): Promise<void>
 }
 
@@ -91,6 +95,10 @@ export async function startService(extraArgs: string[] = []): Promise<RunningSer
       await terminate(child)
       child = await launch(port, dataDir, extraArgs)
     },
+    halt: () => terminate(child),
+    async resume() {
+      child = await launch(port, dataDir, extraArgs)
+    },
     async stop() {
       await terminate(child)
       rmSync(dataDir, { recursive: true, force: true })
@@ -139,6 +147,8 @@ export function useReferenceService(extraArgs: string[] = []): RunningService {
       return current().baseUrl
     },
     restart: () => current().restart(),
+    halt: () => current().halt(),
+    resume: () => current().resume(),
     stop: () => current().stop(),
   }
 }

@@ -14,6 +14,7 @@
 #include "desktop.h"
 #include "event_hub.h"
 #include "gobject_ptr.h"
+#include "notifications.h"
 #include "options.h"
 #include "plugins/plugins.h"
 #include "rendering.h"
@@ -96,6 +97,7 @@ class App {
   void open_main_window() {
     web_context_.reset(make_web_context());
     register_app_scheme(web_context_.get(), context_.assets);
+    allow_app_notifications(web_context_.get(), origin_);
     if (options_.automation) {
       webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
       g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(on_automation), this);
@@ -134,6 +136,9 @@ class App {
                          options_.automation, software_painting_},
         std::move(hooks));
     bridge_->attach(window_->view());
+    // A click on a notification brings the window forward the way a second launch does.
+    notifications_ =
+        std::make_unique<DesktopNotifications>(window_->view(), origin_, [this] { reopen(); });
     install_window_commands(router_, *window_);
     router_.add("plugin:webview|internal_toggle_devtools", sync_handler([this](const Call&) {
 #ifdef NDEBUG
@@ -210,6 +215,7 @@ class App {
   GObjectPtr<WebKitUserContentManager> content_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<WebWindow> window_;
+  std::unique_ptr<DesktopNotifications> notifications_;
 };
 
 // Collects the plugins and command handlers, then builds the application from a context.

@@ -6,7 +6,7 @@
 namespace quoril {
 
 WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
-    : origin_(s.origin), hooks_(std::move(hooks)) {
+    : origin_(s.origin), default_title_(s.config->title), hooks_(std::move(hooks)) {
   window_ = GTK_WINDOW(gtk_application_window_new(s.app));
   gtk_window_set_title(window_, s.config->title.c_str());
   gtk_window_set_default_size(window_, s.config->width, s.config->height);
@@ -50,6 +50,7 @@ WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_policy), this);
 
   if (s.config->visible)
@@ -196,6 +197,15 @@ void WebWindow::on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<WebWindow*>(self);
   if (event == WEBKIT_LOAD_COMMITTED && w->hooks_.page_committed)
     w->hooks_.page_committed();
+}
+
+// The page's title is the window's, so the taskbar shows what the page tells (unread messages).
+void WebWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* w = static_cast<WebWindow*>(self);
+  const char* title = webkit_web_view_get_title(view);
+  if (w->window_ != nullptr)
+    gtk_window_set_title(w->window_,
+                         title != nullptr && *title != '\0' ? title : w->default_title_.c_str());
 }
 
 // Deny by default: the window only ever shows the app's own origin. Links elsewhere go to the

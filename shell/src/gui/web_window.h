@@ -71,12 +71,15 @@ class WebWindow final : public NativeWindow {
   static gboolean on_press(GtkWidget*, GdkEventButton* e, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
   static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
                             gpointer self);
 
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string origin_;
+  // Shown while the page has no title of its own.
+  std::string default_title_;
   WebWindowHooks hooks_;
   guint state_ = 0;
   bool decorated_ = true;  // whether the system draws the title bar
