@@ -1,5 +1,7 @@
 #include "store/article_annexes.hpp"
 
+#include "store/recycle_bin.hpp"
+
 namespace quoril {
 namespace {
 
@@ -75,21 +77,11 @@ std::vector<Annex> AnnexStore::of_article(std::int64_t article_id) {
 }
 
 bool AnnexStore::to_bin(std::int64_t user_id, std::int64_t id, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "UPDATE article_annexes SET deleted_at = ? WHERE id = ? AND user_id = ? AND deleted_at = 0 "
-      "RETURNING id");
-  stmt.bind(1, now).bind(2, id).bind(3, user_id);
-  return stmt.step();
+  return move_to_bin(shared_, BinTable::Annexes, user_id, id, now);
 }
 
 bool AnnexStore::restore(std::int64_t user_id, std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "UPDATE article_annexes SET deleted_at = 0 WHERE id = ? AND user_id = ? AND deleted_at > 0 "
-      "RETURNING id");
-  stmt.bind(1, id).bind(2, user_id);
-  return stmt.step();
+  return take_from_bin(shared_, BinTable::Annexes, user_id, id);
 }
 
 std::vector<Annex> AnnexStore::bin(std::int64_t user_id) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "store/recycle_bin.hpp"
+
 namespace quoril {
 namespace {
 
@@ -227,21 +229,11 @@ bool ArticleStore::set_tags(std::int64_t user_id, std::int64_t id,
 }
 
 bool ArticleStore::to_bin(std::int64_t user_id, std::int64_t id, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "UPDATE articles SET deleted_at = ? WHERE id = ? AND user_id = ? AND deleted_at = 0 "
-      "RETURNING id");
-  stmt.bind(1, now).bind(2, id).bind(3, user_id);
-  return stmt.step();
+  return move_to_bin(shared_, BinTable::Articles, user_id, id, now);
 }
 
 bool ArticleStore::restore(std::int64_t user_id, std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "UPDATE articles SET deleted_at = 0 WHERE id = ? AND user_id = ? AND deleted_at > 0 "
-      "RETURNING id");
-  stmt.bind(1, id).bind(2, user_id);
-  return stmt.step();
+  return take_from_bin(shared_, BinTable::Articles, user_id, id);
 }
 
 std::vector<Article> ArticleStore::bin(std::int64_t user_id) {
