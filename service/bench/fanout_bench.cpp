@@ -23,12 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench_figures.hpp"
 #include "security/keys.hpp"
 #include "security/tokens.hpp"
 #include "service_process.hpp"
 #include "store/store.hpp"
 
 namespace {
+using quoril::bench::percentile;
+using quoril::bench::rss_kib;
 namespace fs = std::filesystem;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -46,25 +49,6 @@ constexpr auto kMeasure = std::chrono::seconds(8);
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
-}
-
-long rss_kib(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
-
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) {
-    return 0;
-  }
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
 // The text between `"key":"` and the next quote, searched from `from`.

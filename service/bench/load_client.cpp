@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "accounts.hpp"
+#include "bench_figures.hpp"
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
@@ -25,6 +26,8 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+using quoril::bench::percentile;
+using quoril::bench::rss_kib;
 
 struct Options {
   std::uint16_t port = 0;
@@ -35,17 +38,6 @@ struct Options {
   int concurrency = 4;
   std::string password;
 };
-
-long rss_kib(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
 
 struct Load;
 
@@ -120,14 +112,6 @@ void Socket::ping() {
   sent_ = Clock::now();
   ++load_.pending_pongs;
   ws_.async_write(net::buffer(ping_text_), [](beast::error_code, std::size_t) {});
-}
-
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) {
-    return 0;
-  }
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
 void run_sockets(const Options& options) {
