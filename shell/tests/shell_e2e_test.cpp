@@ -25,24 +25,8 @@ namespace fs = std::filesystem;
 
 const fs::path kWork = fs::path(QUORIL_ARTIFACT_DIR) / "shell-e2e";
 
-// Calls a shell command from the page and reports {ok: value} or {err: message}.
-constexpr const char* kInvoke = R"js(
-  const [cmd, args, done] = arguments;
-  window.__QUORIL__.invoke(cmd, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));
-)js";
-
 constexpr const char* kServiceSettings =
     "window.__QUORIL_SETTINGS__ = { apiBaseUrl: 'http://127.0.0.1:9', rsaPublicKey: 'PEM' };\n";
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p);
@@ -74,7 +58,7 @@ class ShellE2E : public ::testing::Test {
   static void TearDownTestSuite() { driver_.reset(); }
 
   static Json invoke(const std::string& cmd, const Json& args = Json::object()) {
-    return driver_->execute_async(kInvoke, {cmd, args});
+    return driver_->invoke_command(cmd, args);
   }
 
   static std::unique_ptr<WebDriver> driver_;

@@ -21,22 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kWork = fs::path(QUORIL_ARTIFACT_DIR) / "shell-live-message";
-
-constexpr const char* kInvoke = R"js(
-  const [cmd, args, done] = arguments;
-  window.__QUORIL__.invoke(cmd, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));
-)js";
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+// The sign-in and the first socket take longer than a page command.
+bool eventually_slow(const std::function<bool()>& condition) {
+  return quoril::test::eventually(condition, std::chrono::seconds(30));
 }
+
+const fs::path kWork = fs::path(QUORIL_ARTIFACT_DIR) / "shell-live-message";
 
 class ShellLiveMessage : public ::testing::Test {
  protected:
@@ -55,7 +45,7 @@ class ShellLiveMessage : public ::testing::Test {
     notifications_ = std::make_unique<NotificationService>();
     driver_ = std::make_unique<WebDriver>();
     driver_->start_session(QUORIL_SHELL_BIN, {"--automation"});
-    ASSERT_TRUE(eventually(
+    ASSERT_TRUE(eventually_slow(
         [this] { return driver_->execute("return document.readyState === 'complete';") == true; }));
   }
   void TearDown() override {
@@ -64,7 +54,7 @@ class ShellLiveMessage : public ::testing::Test {
   }
 
   Json invoke(const std::string& cmd, const Json& args = Json::object()) {
-    return driver_->execute_async(kInvoke, {cmd, args});
+    return driver_->invoke_command(cmd, args);
   }
 
   // Signed in the way the login form leaves it: the token in the page's storage.
@@ -97,7 +87,7 @@ TEST_F(ShellLiveMessage, AMessageToTheHiddenWindowIsNotifiedAndCountedInTheTitle
 
   open_messages_as(me);
   // The conversation list is shown and the socket is open: a message now arrives live.
-  ASSERT_TRUE(eventually([this] {
+  ASSERT_TRUE(eventually_slow([this] {
     return driver_->execute(R"js(
       return document.querySelector('.talk-item') !== null &&
         document.querySelector('.menu-rail__status--online') !== null;
@@ -116,10 +106,10 @@ TEST_F(ShellLiveMessage, AMessageToTheHiddenWindowIsNotifiedAndCountedInTheTitle
            {"body", {{"content", "在吗？"}, {"text", "在吗？"}, {"mentions", Json::array()}}}});
   ASSERT_EQ(sent.status, 200) << sent.body;
 
-  EXPECT_TRUE(eventually([this] {
+  EXPECT_TRUE(eventually_slow([this] {
     return invoke("plugin:window|title") == Json({{"ok", "您有新的消息未读(1)"}});
   }));
-  ASSERT_TRUE(eventually([this] { return !notifications_->shown().empty(); }));
+  ASSERT_TRUE(eventually_slow([this] { return !notifications_->shown().empty(); }));
   // The notification and the title come from the same message event: by now a second one would
   // have shown up as well.
   const auto shown = notifications_->shown();

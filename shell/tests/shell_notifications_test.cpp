@@ -22,21 +22,6 @@ namespace fs = std::filesystem;
 
 const fs::path kWork = fs::path(QUORIL_ARTIFACT_DIR) / "shell-notifications";
 
-constexpr const char* kInvoke = R"js(
-  const [cmd, args, done] = arguments;
-  window.__QUORIL__.invoke(cmd, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));
-)js";
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
 class ShellNotifications : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -62,7 +47,7 @@ class ShellNotifications : public ::testing::Test {
   }
 
   static Json invoke(const std::string& cmd, const Json& args = Json::object()) {
-    return driver_->execute_async(kInvoke, {cmd, args});
+    return driver_->invoke_command(cmd, args);
   }
 
   static std::unique_ptr<NotificationService> service_;

@@ -140,4 +140,22 @@ Json WebDriver::request(const char* method, const std::string& path, const Json&
   return value;
 }
 
+Json WebDriver::invoke_command(const std::string& cmd, const Json& args) {
+  static constexpr const char* kInvoke = R"js(
+    const [cmd, args, done] = arguments;
+    window.__QUORIL__.invoke(cmd, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));
+  )js";
+  return execute_async(kInvoke, {cmd, args});
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 }  // namespace quoril::test

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ class WebDriver {
   Json execute_async(const std::string& script, const Json& args = Json::array());
   Json execute(const std::string& script, const Json& args = Json::array());
   std::string screenshot_png();
+  // Calls a shell command from the page: {ok: value} or {err: message}.
+  Json invoke_command(const std::string& cmd, const Json& args = Json::object());
 
  private:
   Json request(const char* method, const std::string& path, const Json& body);
@@ -36,5 +40,9 @@ class WebDriver {
   std::string base_;
   std::string session_;
 };
+
+// Polls `condition` until it holds or `limit` has passed.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::seconds limit = std::chrono::seconds(20));
 
 }  // namespace quoril::test
