@@ -25,7 +25,12 @@ export default defineConfig({
     },
     // The toolkit's package points plain resolution at its CommonJS build, whose pre-bundle exposes
     // only a default export: every named component would import as undefined and render nothing.
-    alias: [{ find: /^naive-ui$/, replacement: 'naive-ui/es/index.mjs' }],
+    // Its form validator has the same trouble: the CommonJS build's default export arrives
+    // wrapped, and every form rule check throws "not a constructor".
+    alias: [
+      { find: /^naive-ui$/, replacement: 'naive-ui/es/index.mjs' },
+      { find: /^async-validator$/, replacement: 'async-validator/dist-web/index.js' },
+    ],
     setupFiles: ['./vitest.setup.ts'],
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],

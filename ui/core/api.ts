@@ -77,11 +77,6 @@ export const fetchUserSetting = http.endpoint<EmptyRequest, UserSettingReply>(
   '/api/v1/user/setting',
   'POST',
 )
-export const fetchUserDetail = http.endpoint('/api/v1/user/detail', 'POST')
-export const fetchUserDetailUpdate = http.endpoint('/api/v1/user/detail-update', 'POST')
-export const fetchUserPasswordUpdate = http.endpoint('/api/v1/user/password-update', 'POST')
-export const fetchUserMobileUpdate = http.endpoint('/api/v1/user/mobile-update', 'POST')
-export const fetchUserEmailUpdate = http.endpoint('/api/v1/user/email-update', 'POST')
 // The application counts belong to the account state: the menu rail shows them from sign-in on.
 export const fetchContactApplyUnreadNum = http.endpoint<EmptyRequest, UnreadNumReply>(
   '/api/v1/contact-apply/unread-num',
@@ -91,5 +86,3 @@ export const fetchGroupApplyUnreadNum = http.endpoint<EmptyRequest, UnreadNumRep
   '/api/v1/group-apply/unread-num',
   'POST',
 )
-
-export const fetchUserSettingUiUpdate = http.endpoint('/api/v1/user/setting-ui-update', 'POST')

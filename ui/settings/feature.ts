@@ -1,7 +1,7 @@
-// How the account settings plug into the application.
-import { RouterView } from 'vue-router'
-import { emptySection } from '@/core/empty-section'
+// How the account settings plug into the application: the /settings routes. The settings dialog
+// is opened from the menu rail (layout/).
 import type { Feature } from '@/core/feature'
+import { SETTINGS_SECTIONS } from './sections'
 
 export const settingsFeature: Feature = {
   routes: [
@@ -9,13 +9,13 @@ export const settingsFeature: Feature = {
       path: '/settings',
       name: 'settings',
       redirect: '/settings/detail',
-      component: RouterView,
-      children: [
-        emptySection('/settings/detail', { title: '个人中心' }),
-        emptySection('/settings/security', { title: '安全设置' }),
-        emptySection('/settings/personalize', { title: '个性设置' }),
-        emptySection('/settings/notification', { title: '通知设置' }),
-      ],
+      meta: { auth: true },
+      component: () => import('./SettingsLayout.vue'),
+      children: SETTINGS_SECTIONS.map((section) => ({
+        path: section.path,
+        meta: { auth: true },
+        component: section.view,
+      })),
     },
   ],
 }
