@@ -42,6 +42,7 @@ class App {
   TokenService tokens;
   Authenticator auth;
   SmsCodes sms_codes;
+  SmsCodes email_codes;  // the same rules, keyed by address
   LoginThrottle login_throttle;
   Hub hub;
   RealtimeDispatcher realtime;

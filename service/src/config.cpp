@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -36,6 +39,45 @@ void parse_listen(Config& config, const std::string& text) {
     throw std::invalid_argument("--listen: port out of range: " + text);
   }
   config.port = static_cast<std::uint16_t>(port);
+}
+
+std::string read_secret_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw std::invalid_argument("--smtp-password-file: cannot read " + path);
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto secret = text.str();
+  while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) {
+    secret.pop_back();
+  }
+  return secret;
+}
+
+SmtpSettings& smtp_of(Config& config) {
+  if (!config.smtp) {
+    config.smtp.emplace();
+  }
+  return *config.smtp;
+}
+
+void finish_smtp(Config& config, bool password_from_file) {
+  if (!config.smtp) {
+    return;
+  }
+  auto& smtp = *config.smtp;
+  if (!smtp.url.starts_with("smtp://") && !smtp.url.starts_with("smtps://")) {
+    throw std::invalid_argument("--smtp-url must start with smtp:// or smtps://");
+  }
+  if (smtp.from.empty()) {
+    throw std::invalid_argument("--smtp-url needs --smtp-from, the sender address");
+  }
+  if (!password_from_file) {
+    if (const char* env = std::getenv("QUORIL_SMTP_PASSWORD")) {
+      smtp.password = env;
+    }
+  }
 }
 
 }  // namespace
@@ -94,11 +136,17 @@ std::string usage() {
          "  --ws-queue-max N            frames waiting for one socket (to be written or\n"
          "                              acknowledged) before it is closed (default 1024)\n"
          "  --max-connections N         open connections at most; more are closed (default "
-         "20000)\n";
+         "20000)\n"
+         "  --smtp-url URL              relay for e-mail codes: smtp://HOST:PORT (STARTTLS) or\n"
+         "                              smtps://HOST:PORT\n"
+         "  --smtp-from ADDRESS         sender of e-mail codes\n"
+         "  --smtp-user NAME            relay login; the password from --smtp-password-file\n"
+         "                              FILE or the environment variable QUORIL_SMTP_PASSWORD\n";
 }
 
 Config parse_config(const std::vector<std::string>& args) {
   Config config;
+  bool smtp_password_from_file = false;
   config.threads = std::max(1u, std::thread::hardware_concurrency());
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
@@ -170,10 +218,20 @@ Config parse_config(const std::vector<std::string>& args) {
       config.ws_queue_max = parse_number<std::size_t>(flag, value(), 1);
     } else if (flag == "--max-connections") {
       config.max_connections = parse_number<std::size_t>(flag, value(), 1);
+    } else if (flag == "--smtp-url") {
+      smtp_of(config).url = value();
+    } else if (flag == "--smtp-from") {
+      smtp_of(config).from = value();
+    } else if (flag == "--smtp-user") {
+      smtp_of(config).user = value();
+    } else if (flag == "--smtp-password-file") {
+      smtp_of(config).password = read_secret_file(value());
+      smtp_password_from_file = true;
     } else {
       throw std::invalid_argument("unknown option: " + flag);
     }
   }
+  finish_smtp(config, smtp_password_from_file);
   // Development mode hands a verification code to whoever asks for one; that must never be
   // reachable from another machine.
   if (config.mode == Mode::Development && !is_loopback_host(config.host)) {

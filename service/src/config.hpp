@@ -12,6 +12,15 @@ namespace quoril {
 enum class Mode { Development, Production };
 enum class HashStrength { Interactive, Minimal };
 
+// The operator's SMTP relay for e-mail verification codes. The password comes from a file or
+// the environment, never the command line (where any local user could read it).
+struct SmtpSettings {
+  std::string url;  // smtp://host:port (STARTTLS) or smtps://host:port
+  std::string from;
+  std::string user;
+  std::string password;
+};
+
 // Every knob of the service; defaults are the production values, tests shorten the timers.
 struct Config {
   std::string host = "127.0.0.1";
@@ -41,11 +50,13 @@ struct Config {
   std::chrono::milliseconds ws_write_timeout{15000};  // one frame, and the closing handshake
   unsigned ws_frame_rate = 50;                        // per second; bursts of four times that
   std::size_t max_connections = 20000;
+  std::optional<SmtpSettings> smtp;  // none: e-mail codes only in development mode
 
   std::chrono::seconds refresh_window() const;
 };
 
-// Parses the command line (without the program name); throws std::invalid_argument with a
+// Parses the command line (without the program name); reads QUORIL_SMTP_PASSWORD when no
+// --smtp-password-file is given; throws std::invalid_argument with a
 // message meant for the person who typed it.
 Config parse_config(const std::vector<std::string>& args);
 

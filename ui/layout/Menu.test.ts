@@ -148,8 +148,8 @@ describe('menu rail', () => {
 
 describe('the 更多 entry', () => {
   it.each([
-    [false, ['关于', '退出登录']],
-    [true, ['更新', '关于', '退出登录']],
+    [false, ['设置', '关于', '退出登录']],
+    [true, ['设置', '更新', '关于', '退出登录']],
   ])('in the shell: %s, offers %j and is active while open', async (inShell, labels) => {
     if (inShell) pretendShell('2.3.4')
     wrapper = await mountMenu('/example')
@@ -169,6 +169,21 @@ describe('the 更多 entry', () => {
     expect(about?.textContent).toContain('QuorilIM')
     expect(about?.textContent).toContain(`版本 ${__APP_VERSION__}`)
     expect(about?.textContent).toContain('即时通讯客户端')
+  })
+
+  it('设置 opens the settings dialog on its four sections', async () => {
+    wrapper = await mountMenu('/example')
+    await chooseMore(wrapper, '设置')
+    const dialog = document.querySelector('.settings-dialog')
+    expect(dialog?.textContent).toContain('我的设置')
+    const entries = [...document.querySelectorAll('.setting-modal__entry')]
+    expect(entries.map((entry) => entry.textContent?.trim())).toEqual([
+      '个人中心',
+      '安全设置',
+      '个性设置',
+      '通知设置',
+    ])
+    expect(entries[0].classList).toContain('setting-modal__entry--active')
   })
 
   it('更新 opens the version dialog with the version the shell reports', async () => {

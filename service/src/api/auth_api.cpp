@@ -2,7 +2,7 @@
 
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
-#include "utf8.hpp"
+#include "api/password_check.hpp"
 
 namespace quoril {
 namespace {
@@ -11,36 +11,11 @@ namespace {
 // password block decrypted.
 constexpr const char* kWrongCredentials = "手机号或密码不正确";
 constexpr const char* kBadCode = "验证码不正确或已过期";
-constexpr std::size_t kMaxNickname = 30;
-
-nlohmann::json token_reply(const AuthServices& auth, const User& user, std::int64_t now) {
-  return {{"type", "Bearer"},
-          {"access_token", auth.tokens.sign_in(user.id, user.token_generation, now)},
-          {"expires_in", auth.tokens.expires_in(now, now)}};
-}
-
-std::string require_nickname(const nlohmann::json& body) {
-  auto nickname = require_string(body, "nickname");
-  auto first = nickname.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) {
-    throw ApiError(400, "昵称不能为空");
-  }
-  nickname = nickname.substr(first, nickname.find_last_not_of(" \t\r\n") - first + 1);
-  if (utf8_length(nickname) > kMaxNickname) {
-    throw ApiError(400, "昵称不能超过 30 个字符");
-  }
-  return nickname;
-}
 
 nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto encrypted = require_encrypted(call.body);
-  if (auto wait = auth.login_throttle.locked_for(mobile, call.address, call.now)) {
-    throw ApiError(429, "登录失败次数过多，请 " +
-                            (*wait < 60 ? std::to_string(*wait) + " 秒"
-                                        : std::to_string((*wait + 59) / 60) + " 分钟") +
-                            "后再试");
-  }
+  refuse_if_locked(auth.login_throttle, mobile, call.address, call.now);
   // Whatever is wrong (ciphertext, padding, account, password) gets one answer after the same
   // work and counts as a failed attempt: telling a bad padding from a wrong password would let
   // anyone decrypt a captured password one query at a time.
@@ -57,7 +32,7 @@ nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
     throw ApiError(400, kWrongCredentials);
   }
   auth.login_throttle.record_success(mobile, call.address);
-  return token_reply(auth, *user, call.now);
+  return token_reply(auth.tokens, *user, call.now);
 }
 
 // The chosen password, read only once the code matched, and any complaint about it (cannot
@@ -100,7 +75,7 @@ nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   if (!user) {
     throw ApiError(400, "该手机号已注册");
   }
-  return token_reply(auth, *user, call.now);
+  return token_reply(auth.tokens, *user, call.now);
 }
 
 nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {

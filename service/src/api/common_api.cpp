@@ -5,6 +5,7 @@
 
 #include "api/api_error.hpp"
 #include "api/fields.hpp"
+#include "api/profile_fields.hpp"
 
 namespace quoril {
 namespace {
@@ -20,6 +21,18 @@ std::optional<Needs> channel_rule(const std::string& channel) {
     return Needs::RegisteredNumber;
   }
   return std::nullopt;
+}
+
+void refuse_unissued(
+    const std::variant<std::string, SmsCodes::TooSoon, SmsCodes::DailyLimit>& issued,
+    const char* per_target) {
+  if (const auto* too_soon = std::get_if<SmsCodes::TooSoon>(&issued)) {
+    throw ApiError(429,
+                   "验证码发送过于频繁，请 " + std::to_string(too_soon->retry_after) + " 秒后再试");
+  }
+  if (const auto* limit = std::get_if<SmsCodes::DailyLimit>(&issued)) {
+    throw ApiError(429, limit->per_address ? "今日获取验证码次数过多，请明天再试" : per_target);
+  }
 }
 
 nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
@@ -38,14 +51,7 @@ nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
   }
 
   auto issued = services.sms_codes.issue(mobile, channel, call.address, call.now);
-  if (auto* too_soon = std::get_if<SmsCodes::TooSoon>(&issued)) {
-    throw ApiError(429,
-                   "验证码发送过于频繁，请 " + std::to_string(too_soon->retry_after) + " 秒后再试");
-  }
-  if (auto* limit = std::get_if<SmsCodes::DailyLimit>(&issued)) {
-    throw ApiError(429, limit->per_address ? "今日获取验证码次数过多，请明天再试"
-                                           : "该手机号今日获取验证码次数已达上限，请明天再试");
-  }
+  refuse_unissued(issued, "该手机号今日获取验证码次数已达上限，请明天再试");
   const auto& code = std::get<std::string>(issued);
   if (services.mode == Mode::Development) {
     return {{"sms_code", code}};
@@ -55,11 +61,43 @@ nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
   return nlohmann::json::object();
 }
 
+// A code for binding a new e-mail address to the signed-in account, mailed through the relay
+// (and, in development mode, also handed back in the reply).
+nlohmann::json send_email(const CommonServices& services, const ApiCall& call) {
+  auto email = require_email(call.body);
+  if (!services.mailer && services.mode != Mode::Development) {
+    throw ApiError(503, "邮件服务未配置，请联系管理员");
+  }
+  auto owner = services.accounts.user_id_by_email(email);
+  if (owner) {
+    throw ApiError(400, *owner == call.uid ? "新邮箱与当前邮箱相同" : "该邮箱已被其他账号绑定");
+  }
+  auto issued = services.email_codes.issue(email, "change_email", call.address, call.now);
+  refuse_unissued(issued, "该邮箱今日获取验证码次数已达上限，请明天再试");
+  const auto& code = std::get<std::string>(issued);
+  if (services.mailer) {
+    auto failure =
+        services.mailer->send(email, "Quoril IM 邮箱验证码",
+                              "您正在绑定新的邮箱，验证码：" + code +
+                                  "\n验证码 5 分钟内有效。如非本人操作，请忽略本邮件。\n");
+    if (failure) {
+      services.log("mail: sending a code failed: " + *failure);
+      throw ApiError(502, "邮件发送失败，请稍后再试");
+    }
+  }
+  if (services.mode == Mode::Development) {
+    return {{"code", code}};
+  }
+  return nlohmann::json::object();
+}
+
 }  // namespace
 
 void register_common_api(Router& router, const CommonServices& services) {
   router.add("/api/v1/common/send-sms", Access::Public,
              [services](const ApiCall& call) { return send_sms(services, call); });
+  router.add("/api/v1/common/send-email", Access::SignedIn,
+             [services](const ApiCall& call) { return send_email(services, call); });
 }
 
 }  // namespace quoril

@@ -38,6 +38,18 @@ std::string require_trimmed(const nlohmann::json& body, const char* name) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+std::string require_nickname(const nlohmann::json& body) {
+  constexpr std::size_t kMaxNickname = 30;
+  auto nickname = require_trimmed(body, "nickname");
+  if (nickname.empty()) {
+    throw ApiError(400, "昵称不能为空");
+  }
+  if (utf8_length(nickname) > kMaxNickname) {
+    throw ApiError(400, "昵称不能超过 30 个字符");
+  }
+  return nickname;
+}
+
 std::string require_mobile(const nlohmann::json& body, const char* name) {
   auto mobile = require_string(body, name);
   if (!is_mobile(mobile)) {

@@ -11,6 +11,8 @@ namespace quoril {
 std::string require_string(const nlohmann::json& body, const char* name);
 // As require_string, without surrounding blanks (spaces, tabs, line breaks).
 std::string require_trimmed(const nlohmann::json& body, const char* name);
+// A display name: trimmed, not empty, at most 30 characters.
+std::string require_nickname(const nlohmann::json& body);
 std::string require_mobile(const nlohmann::json& body, const char* name = "mobile");
 // The RSA-encrypted password field as sent (Base64).
 std::string require_encrypted(const nlohmann::json& body, const char* name = "password");

@@ -1,5 +1,6 @@
 #include "api/routes.hpp"
 
+#include "api/account_security_api.hpp"
 #include "api/apply_api.hpp"
 #include "api/article_annex_api.hpp"
 #include "api/article_api.hpp"
@@ -32,9 +33,16 @@ NoteServices note_services(App& app) {
 void register_api_routes(Router& router, App& app) {
   register_auth_api(router, AuthServices{app.store.accounts, app.keys, app.passwords, app.tokens,
                                          app.sms_codes, app.login_throttle, app.hub});
-  register_common_api(router,
-                      CommonServices{app.store.accounts, app.sms_codes, app.config.mode, app.log});
+  register_common_api(
+      router,
+      CommonServices{
+          app.store.accounts, app.sms_codes, app.config.mode, app.log, app.email_codes,
+          app.config.smtp ? std::make_shared<const SmtpMailer>(*app.config.smtp) : nullptr});
   register_user_api(router, UserServices{app.store.accounts});
+  register_account_security_api(
+      router, AccountSecurityServices{app.store.accounts,
+                                      PasswordCheck{app.keys, app.passwords, app.login_throttle},
+                                      app.tokens, app.sms_codes, app.email_codes, app.hub});
   register_apply_api(router, ApplyServices{app.store.contacts, app.store.groups});
   register_talk_api(router, TalkServices{app.store.sessions, app.store.accounts, app.store.contacts,
                                          app.store.groups});

@@ -222,6 +222,11 @@ CREATE TABLE article_comments (
 );
 CREATE INDEX article_comments_article ON article_comments(article_id, id);
 )sql"},
+    // Profile birthdays (empty: not set), and e-mail addresses bound to one account at most.
+    {8, R"sql(
+ALTER TABLE users ADD COLUMN birthday TEXT NOT NULL DEFAULT '';
+CREATE UNIQUE INDEX users_email ON users(email) WHERE email <> '';
+)sql"},
 };
 
 bool applied(Database& db, int version) {

@@ -1,0 +1,94 @@
+#include "api/account_security_api.hpp"
+
+#include "api/api_error.hpp"
+#include "api/fields.hpp"
+#include "api/profile_fields.hpp"
+
+namespace quoril {
+namespace {
+
+constexpr const char* kBadCode = "验证码不正确或已过期";
+
+User current_user(const AccountSecurityServices& services, const ApiCall& call) {
+  auto user = services.accounts.user_by_id(call.uid);
+  if (!user) {
+    throw ApiError(401, "账号不存在，请重新登录");
+  }
+  return *user;
+}
+
+// A new password revokes every token of the account and closes their sockets; the session that
+// made the change gets a fresh token in the reply and stays signed in.
+nlohmann::json password_update(const AccountSecurityServices& services, const ApiCall& call) {
+  auto user = current_user(services, call);
+  auto encrypted = require_encrypted(call.body, "new_password");
+  check_current_password(services.password_check, user, call, "old_password");
+  auto password = decrypt_new_password(services.password_check.keys, encrypted);
+  services.accounts.set_password_hash(user.id, services.password_check.passwords.hash(password),
+                                      call.now);
+  services.hub.disconnect_user(user.id);
+  auto changed = services.accounts.user_by_id(user.id);
+  if (!changed) {
+    throw ApiError(401, "账号不存在，请重新登录");
+  }
+  return token_reply(services.tokens, *changed, call.now);
+}
+
+nlohmann::json mobile_update(const AccountSecurityServices& services, const ApiCall& call) {
+  auto user = current_user(services, call);
+  auto mobile = require_mobile(call.body);
+  auto code = require_string(call.body, "sms_code");
+  check_current_password(services.password_check, user, call, "password");
+  if (mobile == user.mobile) {
+    throw ApiError(400, "新手机号与当前手机号相同");
+  }
+  if (services.accounts.user_by_mobile(mobile)) {
+    throw ApiError(400, "该手机号已被其他账号绑定");
+  }
+  // The code was sent to the new number, which proves the user holds it.
+  if (!services.sms_codes.consume(mobile, "change_account", code, call.now)) {
+    throw ApiError(400, kBadCode);
+  }
+  if (!services.accounts.set_mobile(user.id, mobile, call.now)) {
+    throw ApiError(400, "该手机号已被其他账号绑定");
+  }
+  return nlohmann::json::object();
+}
+
+nlohmann::json email_update(const AccountSecurityServices& services, const ApiCall& call) {
+  auto user = current_user(services, call);
+  auto email = require_email(call.body);
+  auto code = require_string(call.body, "code");
+  check_current_password(services.password_check, user, call, "password");
+  if (email == user.email) {
+    throw ApiError(400, "新邮箱与当前邮箱相同");
+  }
+  if (services.accounts.user_id_by_email(email)) {
+    throw ApiError(400, "该邮箱已被其他账号绑定");
+  }
+  if (!services.email_codes.consume(email, "change_email", code, call.now)) {
+    throw ApiError(400, kBadCode);
+  }
+  if (!services.accounts.set_email(user.id, email, call.now)) {
+    throw ApiError(400, "该邮箱已被其他账号绑定");
+  }
+  return nlohmann::json::object();
+}
+
+}  // namespace
+
+void register_account_security_api(Router& router, const AccountSecurityServices& services) {
+  router.add(
+      "/api/v1/user/password-update", Access::SignedIn,
+      [services](const ApiCall& call) { return password_update(services, call); },
+      Cost::PasswordHash);
+  router.add(
+      "/api/v1/user/mobile-update", Access::SignedIn,
+      [services](const ApiCall& call) { return mobile_update(services, call); },
+      Cost::PasswordHash);
+  router.add(
+      "/api/v1/user/email-update", Access::SignedIn,
+      [services](const ApiCall& call) { return email_update(services, call); }, Cost::PasswordHash);
+}
+
+}  // namespace quoril

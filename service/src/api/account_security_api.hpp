@@ -1,0 +1,22 @@
+#pragma once
+
+#include "api/password_check.hpp"
+#include "api/router.hpp"
+#include "auth/sms_codes.hpp"
+#include "realtime/hub.hpp"
+
+namespace quoril {
+
+// What the signed-in user's password, mobile number and e-mail changes work with.
+struct AccountSecurityServices {
+  AccountStore& accounts;
+  PasswordCheck password_check;
+  const TokenService& tokens;
+  SmsCodes& sms_codes;
+  SmsCodes& email_codes;
+  Hub& hub;
+};
+
+void register_account_security_api(Router& router, const AccountSecurityServices& services);
+
+}  // namespace quoril
