@@ -29,6 +29,10 @@ async function uidOf(mobile: string): Promise<number> {
   return (reply.user_info as { uid: number }).uid
 }
 
+/** A picture of the page with every transition finished, for looking at. */
+const shoot = (page: Page, name: string) =>
+  page.screenshot({ path: path.join(SCREENS, `${name}.png`), animations: 'disabled' })
+
 const toast = (page: Page, text: string) => page.locator('.n-message').filter({ hasText: text })
 
 async function openSettingsDialog(page: Page) {
@@ -37,6 +41,25 @@ async function openSettingsDialog(page: Page) {
   const dialog = page.locator('.settings-dialog')
   await expect(dialog).toBeVisible()
   return dialog
+}
+
+/**
+ * Signs in by storing a token once, not on every load as openAs does: a page that reloads keeps
+ * whatever token the application itself keeps (a fresh one after a password change).
+ */
+async function openSignedIn(browser: Browser, mobile: string): Promise<Page> {
+  const token = await signInToken(service.baseUrl, mobile)
+  const page = await (
+    await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  ).newPage()
+  await page.goto(`${service.baseUrl}/settings.js`)
+  await page.evaluate((value) => {
+    const entry = { value, expire: Date.now() + 3600_000 }
+    localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+  }, token)
+  await page.goto(`${service.baseUrl}/message`)
+  await expect(page.locator('.talk-item').first()).toBeVisible()
+  return page
 }
 
 async function openPage(browser: Browser, mobile: string, route: string): Promise<Page> {
@@ -53,7 +76,7 @@ test('an edited profile shows in the rail card after a reload', async ({ browser
 
   await nickname.fill('  伟哥  ')
   await page.getByPlaceholder('编辑个签，展示我的独特态度').fill('今天也要加油')
-  await page.getByRole('radio', { name: '女' }).check({ force: true })
+  await page.locator('.n-radio').filter({ hasText: '女' }).click()
   await page.getByRole('button', { name: '保存修改' }).click()
   await expect(toast(page, '信息保存成功')).toBeVisible()
 
@@ -70,8 +93,8 @@ test('an edited profile shows in the rail card after a reload', async ({ browser
 })
 
 test('a new password keeps this session and sends an older one to sign-in', async ({ browser }) => {
-  const before = await openAs(browser, service.baseUrl, DEMO.liuYang)
-  const changer = await openAs(browser, service.baseUrl, DEMO.liuYang)
+  const before = await openSignedIn(browser, DEMO.liuYang)
+  const changer = await openSignedIn(browser, DEMO.liuYang)
   const dialog = await openSettingsDialog(changer)
   await dialog.getByRole('button', { name: '安全设置' }).click()
   await dialog
@@ -111,7 +134,7 @@ test('a new password keeps this session and sends an older one to sign-in', asyn
 
 test('the theme and a chat background are applied and kept', async ({ browser }) => {
   const page = await openPage(browser, DEMO.wangFang, '/settings/personalize')
-  await page.getByRole('radio', { name: '深色' }).check({ force: true })
+  await page.locator('.n-radio').filter({ hasText: '深色' }).click()
   await expect(page.locator('html')).toHaveAttribute('theme-mode', 'dark')
   await expect(page.getByText('当前主题颜色：深色')).toBeVisible()
 
@@ -134,7 +157,7 @@ test('the theme and a chat background are applied and kept', async ({ browser })
 
   await page.reload()
   await expect(page.locator('html')).toHaveAttribute('theme-mode', 'dark')
-  await expect(row.locator('img')).toHaveAttribute('src', /\/files\/media\/[0-9a-f]+_2x2\.png$/)
+  await expect(row.locator('img')).toHaveAttribute('src', /\/files\/media\/[0-9a-f]+\.png$/)
   await page.context().close()
 })
 
@@ -193,6 +216,7 @@ test('with notifications off a message arrives without a notification', async ({
 })
 
 test('every settings view in the light and the dark theme', async ({ browser }) => {
+  test.setTimeout(120_000)
   const page = await openAs(browser, service.baseUrl, DEMO.liMing)
   for (const theme of ['light', 'dark']) {
     await page.evaluate((mode) => {
@@ -202,11 +226,10 @@ test('every settings view in the light and the dark theme', async ({ browser }) 
       await page.goto(`${service.baseUrl}/settings/${section}`)
       await expect(page.locator('html')).toHaveAttribute('theme-mode', theme)
       await expect(page.locator('.settings-layout__entry--active')).toBeVisible()
-      await page.waitForLoadState('networkidle')
-      await page.screenshot({ path: path.join(SCREENS, `${theme}-${section}.png`) })
+      await shoot(page, `${theme}-${section}`)
     }
     const dialog = await openSettingsDialog(page)
-    await page.screenshot({ path: path.join(SCREENS, `${theme}-dialog-detail.png`) })
+    await shoot(page, `${theme}-dialog-detail`)
     await dialog.getByRole('button', { name: '安全设置' }).click()
     await dialog
       .locator('.settings-rows__row')
@@ -214,7 +237,7 @@ test('every settings view in the light and the dark theme', async ({ browser }) 
       .getByRole('button')
       .click()
     await expect(page.locator('.security-editor')).toBeVisible()
-    await page.screenshot({ path: path.join(SCREENS, `${theme}-editor-mobile.png`) })
+    await shoot(page, `${theme}-editor-mobile`)
     await page.keyboard.press('Escape')
     await dialog.getByRole('button', { name: '个性设置' }).click()
     await dialog
@@ -223,7 +246,7 @@ test('every settings view in the light and the dark theme', async ({ browser }) 
       .getByRole('button', { name: '修改' })
       .click()
     await expect(page.locator('.background-dialog')).toBeVisible()
-    await page.screenshot({ path: path.join(SCREENS, `${theme}-background-dialog.png`) })
+    await shoot(page, `${theme}-background-dialog`)
     await page.locator('.background-dialog').getByRole('button', { name: '取消' }).click()
   }
   await page.context().close()

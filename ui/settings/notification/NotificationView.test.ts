@@ -16,8 +16,7 @@ function stubPermission(initial: NotificationPermission, answer: NotificationPer
   return page
 }
 
-const notifySwitch = (wrapper: ReturnType<typeof mount>) =>
-  wrapper.find('[aria-label="消息通知"]')
+const notifySwitch = (wrapper: ReturnType<typeof mount>) => wrapper.find('[aria-label="消息通知"]')
 
 beforeEach(() => {
   localStorage.clear()

@@ -75,7 +75,9 @@ describe('changing the mobile number', () => {
   })
 
   it('starts no countdown when the service refuses', async () => {
-    vi.mocked(fetchCommonSendSms).mockRejectedValueOnce(new ApiError(400, '该手机号已被其他账号绑定'))
+    vi.mocked(fetchCommonSendSms).mockRejectedValueOnce(
+      new ApiError(400, '该手机号已被其他账号绑定'),
+    )
     mount(EditorMobile, { props: { show: true }, attachTo: document.body })
     await flushPromises()
     await type('请填写新手机号码', '13800000002')

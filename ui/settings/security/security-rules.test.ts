@@ -28,7 +28,9 @@ describe('password change rules', () => {
 
   it('compares with the new password as it is now', () => {
     form.new_password = 'changed-2'
-    expect(complaint(rules.new_password2 as FormItemRule[], 'Secret-1')).toBe('两次密码填写不一致！')
+    expect(complaint(rules.new_password2 as FormItemRule[], 'Secret-1')).toBe(
+      '两次密码填写不一致！',
+    )
     expect(complaint(rules.new_password2 as FormItemRule[], 'changed-2')).toBe('')
   })
 })
