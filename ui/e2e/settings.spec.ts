@@ -6,6 +6,8 @@ import { signInToken, useReferenceService } from './reference-service'
 import { DEMO, openAs } from './signed-in'
 
 const service = useReferenceService()
+// Each test walks through several views and reloads; on a busy two-core machine that takes time.
+test.describe.configure({ timeout: 120_000 })
 
 const SCREENS = path.join(import.meta.dirname, '..', 'test-results', 'settings-screens')
 // A 2 × 2 PNG, enough for the media upload to sniff a picture.
@@ -216,7 +218,6 @@ test('with notifications off a message arrives without a notification', async ({
 })
 
 test('every settings view in the light and the dark theme', async ({ browser }) => {
-  test.setTimeout(120_000)
   const page = await openAs(browser, service.baseUrl, DEMO.liMing)
   for (const theme of ['light', 'dark']) {
     await page.evaluate((mode) => {
