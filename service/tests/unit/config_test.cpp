@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace quoril {
 namespace {
 
@@ -45,6 +49,34 @@ TEST(Config, DevelopmentModeOnlyWhenAskedForAndOnlyOnLoopback) {
     } catch (const std::invalid_argument& error) {
       EXPECT_NE(std::string(error.what()).find("loopback"), std::string::npos) << error.what();
     }
+  }
+}
+
+TEST(Config, SmtpRelayTakesItsPasswordFromAFileOrTheEnvironmentOnly) {
+  EXPECT_FALSE(parse_config({}).smtp.has_value());
+  auto file = std::filesystem::temp_directory_path() / "quoril-smtp-password-test";
+  std::ofstream(file) << "from-file\n";
+  ::setenv("QUORIL_SMTP_PASSWORD", "from-env", 1);
+  const std::vector<std::string> relay{"--smtp-url",  "smtps://mail.example.org:465",
+                                       "--smtp-from", "im@example.org",
+                                       "--smtp-user", "im"};
+  auto with_file = relay;
+  with_file.insert(with_file.end(), {"--smtp-password-file", file.string()});
+  EXPECT_EQ(parse_config(with_file).smtp->password, "from-file");
+  auto from_env = parse_config(relay);
+  EXPECT_EQ(from_env.smtp->password, "from-env");
+  EXPECT_EQ(from_env.smtp->user, "im");
+  ::unsetenv("QUORIL_SMTP_PASSWORD");
+  std::filesystem::remove(file);
+
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--smtp-url", "http://mail.example.org", "--smtp-from", "im@example.org"},
+           {"--smtp-url", "smtp://mail.example.org:587"},
+           {"--smtp-from", "im@example.org"},
+           {"--smtp-url", "smtp://mail.example.org", "--smtp-from", "a@b.c", "--smtp-password-file",
+            "/nonexistent/quoril-secret"},
+       }) {
+    EXPECT_THROW(parse_config(args), std::invalid_argument) << args[1];
   }
 }
 
