@@ -94,6 +94,25 @@ test('an edited profile shows in the rail card after a reload', async ({ browser
   await page.context().close()
 })
 
+test('the settings dialog keeps unsaved edits and its 修改 buttons switch sections', async ({
+  browser,
+}) => {
+  const page = await openAs(browser, service.baseUrl, DEMO.chenJing)
+  let dialog = await openSettingsDialog(page)
+  const nickname = dialog.getByPlaceholder('我的昵称')
+  await expect(nickname).not.toHaveValue('')
+  await nickname.fill('还没保存')
+  await dialog.getByRole('button', { name: 'close' }).click()
+  await expect(dialog).toBeHidden()
+
+  dialog = await openSettingsDialog(page)
+  await expect(dialog.getByPlaceholder('我的昵称')).toHaveValue('还没保存')
+  await dialog.locator('.profile-view').getByRole('button', { name: '修改' }).first().click()
+  await expect(dialog.getByRole('heading', { name: '安全设置' })).toBeVisible()
+  await expect(dialog.locator('.setting-modal__entry--active')).toHaveText('安全设置')
+  await page.context().close()
+})
+
 test('a new password keeps this session and sends an older one to sign-in', async ({ browser }) => {
   const before = await openSignedIn(browser, DEMO.liuYang)
   const changer = await openSignedIn(browser, DEMO.liuYang)
