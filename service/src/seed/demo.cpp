@@ -7,6 +7,7 @@
 #include "api/chunked_uploads.hpp"
 #include "app.hpp"
 #include "security/random.hpp"
+#include "seed/contacts.hpp"
 #include "seed/conversations.hpp"
 #include "seed/demo_files.hpp"
 #include "seed/notes.hpp"
@@ -96,6 +97,7 @@ void seed_demo(App& app) {
     seed_demo_conversations(app.store, uploads_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kConversationsSeededKey, std::to_string(now));
   }
+  seed_demo_contacts(app.store, ids, now);
   if (complete && !app.store.meta.get(kNotesSeededKey)) {
     seed_demo_notes(app.store, annexes_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kNotesSeededKey, std::to_string(now));

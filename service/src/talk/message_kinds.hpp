@@ -19,6 +19,11 @@ enum MessageKind : int {
   kGroupCreate = 1101,
   kGroupJoin = 1102,
   kGroupQuit = 1103,
+  kGroupKick = 1104,
+  kGroupMute = 1107,
+  kGroupUnmute = 1108,
+  kMemberMute = 1109,
+  kMemberUnmute = 1110,
 };
 
 // The session list's one-line summary of a message: a text message's own content (shortened),
