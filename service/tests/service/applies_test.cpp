@@ -312,5 +312,20 @@ TEST(GroupApplies, ManagersDecideApplicationsToPublicGroups) {
   EXPECT_EQ(ask(second, "再试一次").status, 200);
 }
 
+TEST(DemoSeed, EveryContactListHasSomethingToShow) {
+  auto li = demo_user(1);
+  auto friend_applies = items(api("contact-apply/list", li, json::object()));
+  ASSERT_EQ(friend_applies.size(), 1u);
+  EXPECT_EQ(friend_applies[0]["nickname"], "赵磊");
+  auto groups = items(api("contact-group/list", li, json::object()));
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[1]["name"], "同事");
+  EXPECT_EQ(groups[1]["count"], 2);
+  EXPECT_EQ(groups[2]["name"], "球友");
+  auto group_applies = items(api("group-apply/all", demo_user(3), json::object()));
+  ASSERT_EQ(group_applies.size(), 1u);
+  EXPECT_EQ(group_applies[0]["group_name"], "周末羽毛球");
+}
+
 }  // namespace
 }  // namespace quoril::test

@@ -41,18 +41,30 @@ std::int64_t new_group(const std::string& name = "测试群") {
   return group;
 }
 
+json items_of(const std::string& path, const Signed& who, const json& body) {
+  auto reply = api(path, who, body);
+  EXPECT_EQ(reply.status, 200) << path << reply.body;
+  return reply.json()["items"];
+}
+
+// Whether the group is in the user's group list.
+bool listed_for(const Signed& who, std::int64_t group) {
+  for (const auto& g : items_of("group/list", who, json::object())) {
+    if (g["group_id"] == group) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Everything an action could change, as the owner sees it.
 json snapshot(std::int64_t group) {
   auto detail = api("group/detail", cast().owner, {{"group_id", group}}).json();
   auto members = json::array();
-  for (const auto& m :
-       api("group/member-list", cast().owner, {{"group_id", group}}).json()["items"]) {
+  for (const auto& m : items_of("group/member-list", cast().owner, {{"group_id", group}})) {
     members.push_back({m["user_id"], m["leader"], m["is_mute"]});
   }
-  bool listed = false;
-  for (const auto& g : api("group/list", cast().owner, json::object()).json()["items"]) {
-    listed = listed || g["group_id"] == group;
-  }
+  bool listed = listed_for(cast().owner, group);
   return {detail["group_name"],
           detail["profile"],
           detail["notice"]["content"],
@@ -321,10 +333,7 @@ TEST(GroupMembership, ARemovedMemberHearsOfItAndThenNothingMore) {
             403);
   EXPECT_EQ(api("message/send", c.target, text(group, "还在吗")).status, 403);
   EXPECT_TRUE(find_session(sessions(P(), c.target), 2, group).is_null());
-  auto groups = api("group/list", c.target, json::object()).json()["items"];
-  for (const auto& g : groups) {
-    EXPECT_NE(g["group_id"], group);
-  }
+  EXPECT_FALSE(listed_for(c.target, group));
 }
 
 TEST(GroupMembership, MutedMembersCannotSpeakUntilLifted) {
@@ -361,9 +370,7 @@ TEST(GroupMembership, ADismissedGroupTakesNoMoreMessagesOrChanges) {
       api("group/invite", c.owner, {{"group_id", group}, {"user_ids", {c.friend_.uid}}}).status,
       400);
   EXPECT_EQ(api("group/dismiss", c.owner, {{"group_id", group}}).status, 400);
-  for (const auto& g : api("group/list", c.member, json::object()).json()["items"]) {
-    EXPECT_NE(g["group_id"], group);
-  }
+  EXPECT_FALSE(listed_for(c.member, group));
   auto last = records(P(), c.member, 2, group, 0, 1)["items"][0];
   EXPECT_EQ(last["msg_type"], 1000) << "the members keep the history, ending with the dismissal";
 }
