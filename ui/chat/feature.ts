@@ -1,7 +1,16 @@
 // How conversations plug into the application.
 import type { Feature } from '@/core/feature'
 import { chatSocketEvents } from './live/socket-events'
+import { provideTalkPort } from './model/talk-port'
 import { useTalkStore } from './talk-store'
+
+// Contacts and groups open conversations and touch the list through this, for the page's life.
+provideTalkPort({
+  toTalk: (talkMode, toFromId, router) => useTalkStore().toTalk(talkMode, toFromId, router),
+  loadTalkList: () => useTalkStore().loadTalkList(),
+  addGroupSession: (groupId, name) => useTalkStore().addGroupSession(groupId, name),
+  setRemark: (change) => useTalkStore().setRemark(change),
+})
 
 export const chatFeature: Feature = {
   routes: [

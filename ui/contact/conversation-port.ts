@@ -4,6 +4,7 @@ import { callApi } from '@/core/api-call'
 import type { ContactPort } from '@/chat/model/contact-port'
 import { fetchContactDetail, fetchGroupDetail, fetchGroupMemberList } from './api'
 import { onChangeContactRemark, onDeleteContact } from './contact-actions'
+import { openUserSearch, toShowUserInfo } from './friend/user-dialogs'
 import { onSignOutGroup } from './group-actions'
 import { refreshUsersPresence } from './presence-refresh'
 import { usePresenceStore } from './presence-store'
@@ -29,4 +30,6 @@ export const conversationPort: ContactPort = {
   changeRemark: (contact, done) => onChangeContactRemark(contact, ({ remark }) => done(remark)),
   deleteContact: onDeleteContact,
   leaveGroup: onSignOutGroup,
+  showUserInfo: toShowUserInfo,
+  searchUser: openUserSearch,
 }
