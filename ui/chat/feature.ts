@@ -3,6 +3,7 @@ import type { Feature } from '@/core/feature'
 import { chatSocketEvents } from './live/socket-events'
 import { provideTalkPort } from './model/talk-port'
 import { useTalkStore } from './talk-store'
+import { uploadMedia } from './uploads/media-upload'
 
 // Contacts and groups open conversations and touch the list through this, for the page's life.
 provideTalkPort({
@@ -10,6 +11,7 @@ provideTalkPort({
   loadTalkList: () => useTalkStore().loadTalkList(),
   addGroupSession: (groupId, name) => useTalkStore().addGroupSession(groupId, name),
   setRemark: (change) => useTalkStore().setRemark(change),
+  uploadMedia: (file) => uploadMedia(file),
 })
 
 export const chatFeature: Feature = {

@@ -1,6 +1,7 @@
-// What other features may ask of the session list: open a conversation, reload the list, put a
-// new group at its front and show a friend's new remark. They may not import the session store,
-// so the conversations feature hands this over when the application starts (chat/feature.ts).
+// What other features may ask of the conversations feature: open a conversation, reload the
+// session list, put a new group at its front, show a friend's new remark, and upload a picture
+// with the media upload. They may not import its stores, so the conversations feature hands this
+// over when the application starts (chat/feature.ts).
 import type { Router } from 'vue-router'
 
 export interface TalkPort {
@@ -10,6 +11,8 @@ export interface TalkPort {
   /** A group the user just created, at the front of the list; the conversation is not opened. */
   addGroupSession(groupId: number, name: string): void
   setRemark(change: { user_id: number; remark: string }): void
+  /** The stored file's absolute address, or '' when the upload failed (already told). */
+  uploadMedia(file: Blob): Promise<string>
 }
 
 const nothingYet: TalkPort = {
@@ -17,6 +20,7 @@ const nothingYet: TalkPort = {
   loadTalkList: async () => {},
   addGroupSession: () => {},
   setRemark: () => {},
+  uploadMedia: async () => '',
 }
 
 let port: TalkPort = nothingYet
