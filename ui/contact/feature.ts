@@ -1,5 +1,5 @@
 // How contacts, groups and applications plug into the application.
-import type { RouteRecordRaw } from 'vue-router'
+import type { RouteComponent, RouteRecordRaw } from 'vue-router'
 import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 import { useUserStore } from '@/core/user-store'
@@ -19,7 +19,7 @@ provideContactPort(conversationPort)
 function page(
   path: string,
   name: string,
-  component: RouteRecordRaw['component'] & (() => Promise<unknown>),
+  component: () => Promise<RouteComponent>,
   props?: Record<string, unknown>,
 ): RouteRecordRaw {
   return { path, name, meta: { auth: true }, component, props }
@@ -39,7 +39,7 @@ export const contactFeature: Feature = {
         page('/contact/friend/apply', 'friend-apply', () => import('./apply/ApplyPage.vue'), {
           kind: 'friend',
         }),
-        emptySection('/contact/group', { title: '我的群聊' }),
+        page('/contact/group', 'group', () => import('./group/GroupView.vue')),
         page('/contact/group/apply', 'group-apply', () => import('./apply/ApplyPage.vue'), {
           kind: 'group',
         }),
