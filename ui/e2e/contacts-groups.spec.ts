@@ -89,6 +89,9 @@ test('a friendship by mobile number and a group from creation to handover', asyn
   const notice = b.locator('.n-notification').filter({ hasText: '好友申请通知' })
   await expect(notice).toContainText('我是李明，加个好友')
   await expect(notice).toContainText('申请人: 李明')
+  await expect(
+    b.locator('.menu-rail__item', { hasText: '通讯录' }).locator('.menu-rail__dot'),
+  ).toBeVisible()
   await b.goto(`${service.baseUrl}/contact/friend/apply`)
   const application = b.locator('.apply-item').filter({ hasText: '李明' })
   await expect(application).toContainText('留言: 我是李明，加个好友')

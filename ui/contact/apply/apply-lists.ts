@@ -65,7 +65,7 @@ export function useFriendApplyList(): ApplyList<FriendApplyItem> {
       settle(() =>
         callApi(
           fetchContactApplyAccept,
-          { apply_id: item.id, remark: item.nickname },
+          { apply_id: item.id, remark: '' },
           { successText: '已同意' },
         ),
       ),
