@@ -15,7 +15,7 @@ const members = (count: number) =>
 it('keeps only the answer for the group shown now, however late the older one arrives', async () => {
   const answers = new Map<number, (reply: object) => void>()
   vi.mocked(fetchGroupMemberList).mockImplementation(
-    ({ group_id }) => new Promise((resolve) => answers.set(group_id, resolve as never)),
+    (body) => new Promise((resolve) => answers.set(body!.group_id, resolve as never)),
   )
   const view = mount(GroupMember, {
     props: { groupId: 1 },
