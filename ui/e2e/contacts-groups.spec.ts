@@ -2,7 +2,14 @@
 // search by mobile number and an application, then a group run through its whole life, with what
 // each member sees. Screenshots of the contacts views in both themes land in test-results/.
 import { expect, test, type Page } from '@playwright/test'
-import { useReferenceService } from './reference-service'
+import {
+  CLEAN,
+  fillInjectionStore,
+  injectionTrapReport,
+  installInjectionTrap,
+  requireInjector,
+} from './injection-store'
+import { signInToken, useReferenceService } from './reference-service'
 import { DEMO, messageRow, openAs, row } from './signed-in'
 
 const service = useReferenceService()
@@ -183,4 +190,40 @@ test('a friendship by mobile number and a group from creation to handover', asyn
     )
     await expect(page.locator('.message-row--system')).not.toHaveCount(0)
   }
+})
+
+test('no payload in group names, notices or member names runs in the group views', async ({
+  browser,
+}) => {
+  requireInjector()
+  test.setTimeout(180_000)
+  const layout = fillInjectionStore(service, { perCarrier: 20 })
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  await installInjectionTrap(context)
+  const token = await signInToken(service.baseUrl)
+  await context.addInitScript((value) => {
+    const entry = { value, expire: Date.now() + 3600_000 }
+    window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+  }, token)
+  const page = await context.newPage()
+  await page.goto(`${service.baseUrl}/message`)
+  const search = page.locator('.talk-list__header input')
+  for (const conversation of layout.conversations.filter((c) => c.talk_mode === 2).slice(0, 4)) {
+    await search.fill(conversation.name)
+    await page
+      .locator('.talk-item')
+      .filter({ has: page.getByText(conversation.name, { exact: true }) })
+      .first()
+      .click()
+    await page.locator('.group-tools [title="群公告"]').click()
+    await expect(page.locator('.n-drawer')).toBeVisible()
+    await page.keyboard.press('Escape')
+    await page.locator('.group-tools [title="群详情"]').click()
+    await expect(page.locator('.group-panel__member').nth(1)).toBeVisible()
+    await page.keyboard.press('Escape')
+    await page.locator('.group-tools [title="群成员"]').click()
+    await expect(page.locator('.group-member__item').first()).toBeVisible()
+    await page.locator('.group-tools [title="群成员"]').click()
+  }
+  expect(await injectionTrapReport(page)).toEqual(CLEAN)
 })
