@@ -112,6 +112,8 @@ std::string usage() {
          "  --ui DIR                    built interface to serve for browsers\n"
          "  --public-url URL            address clients use (default http://HOST:PORT)\n"
          "  --seed demo                 create the demo organization once\n"
+         "  --seed bench-contacts       create once a user with 5000 friends and a group of 2000\n"
+         "                              members, for benchmarks (repeat --seed for both)\n"
          "  --demo-password PW          password of the demo accounts (default: generated)\n"
          "  --dev                       development mode: replies carry SMS codes; only on a\n"
          "                              loopback address (default: production)\n"
@@ -168,10 +170,14 @@ Config parse_config(const std::vector<std::string>& args) {
         config.public_url.pop_back();
       }
     } else if (flag == "--seed") {
-      if (value() != "demo") {
-        throw std::invalid_argument("--seed only knows 'demo'");
+      const auto& what = value();
+      if (what == "demo") {
+        config.seed_demo = true;
+      } else if (what == "bench-contacts") {
+        config.seed_bench_contacts = true;
+      } else {
+        throw std::invalid_argument("--seed knows 'demo' and 'bench-contacts'");
       }
-      config.seed_demo = true;
     } else if (flag == "--demo-password") {
       config.demo_password = value();
       if (utf8_length(*config.demo_password) < kMinPasswordLength) {

@@ -5,6 +5,7 @@
 
 #include "app.hpp"
 #include "net/http_server.hpp"
+#include "seed/bench_contacts.hpp"
 #include "seed/demo.hpp"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
     quoril::HttpServer server(app);
     if (app.config.seed_demo) {
       quoril::seed_demo(app);
+    }
+    if (app.config.seed_bench_contacts) {
+      quoril::seed_bench_contacts(app);
     }
     server.run();
     // Hashing jobs hold connections of the server; they end before the server goes away.

@@ -10,6 +10,7 @@ export function sessionMenuOptions(session: SessionRecord): DropdownOption[] {
   const friend = session.talk_mode === TalkMode.Single && session.is_robot !== 1
   const group = session.talk_mode === TalkMode.Group
   const options: DropdownOption[] = []
+  if (friend && port.showUserInfo) options.push({ key: 'info', label: '好友信息' })
   if (friend && port.changeRemark) options.push({ key: 'remark', label: '修改备注' })
   options.push(
     { key: 'top', label: session.is_top === 1 ? '取消置顶' : '会话置顶' },
@@ -27,6 +28,9 @@ export function runSessionMenuAction(key: string, session: SessionRecord): void 
   const port = contactPort()
   const name = session.index_name
   switch (key) {
+    case 'info':
+      port.showUserInfo?.(session.to_from_id)
+      break
     case 'remark':
       port.changeRemark?.({ user_id: session.to_from_id, remark: session.remark }, (remark) =>
         talk.updateItem({ index_name: name, remark }),

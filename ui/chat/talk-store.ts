@@ -66,6 +66,12 @@ export const useTalkStore = defineStore('talk', {
       this.items.unshift(record)
     },
 
+    /** A group the user just created goes to the front; its conversation is not opened. */
+    addGroupSession(groupId: number, name: string) {
+      if (this.findIndex(indexName(TalkMode.Group, groupId)) < 0)
+        this.addItem(normalizeSession({ talk_mode: TalkMode.Group, to_from_id: groupId, name }))
+    },
+
     delItem(key: string) {
       const index = this.findIndex(key)
       if (index >= 0) this.items.splice(index, 1)

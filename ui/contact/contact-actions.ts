@@ -4,6 +4,9 @@ import { h, ref } from 'vue'
 import { callApi } from '@/core/api-call'
 import { fetchContactDelete, fetchContactEditRemark } from './api'
 
+/** Published after a remark was changed on the user card, with `user_id` and `remark`. */
+export const REMARK_EVENT = 'contact:update-remark'
+
 export interface ContactRef {
   user_id: number
   nickname: string

@@ -1,10 +1,14 @@
 // What the contacts feature offers to conversations: presence, signatures, group state and the
 // friend and group actions of the session row menu.
+import { defineAsyncComponent } from 'vue'
 import { callApi } from '@/core/api-call'
 import type { ContactPort } from '@/chat/model/contact-port'
 import { fetchContactDetail, fetchGroupDetail, fetchGroupMemberList } from './api'
 import { onChangeContactRemark, onDeleteContact } from './contact-actions'
+import { openUserSearch, toShowUserInfo } from './friend/user-dialogs'
 import { onSignOutGroup } from './group-actions'
+import { openGroupLaunch } from './group/group-dialogs'
+
 import { refreshUsersPresence } from './presence-refresh'
 import { usePresenceStore } from './presence-store'
 
@@ -29,4 +33,9 @@ export const conversationPort: ContactPort = {
   changeRemark: (contact, done) => onChangeContactRemark(contact, ({ remark }) => done(remark)),
   deleteContact: onDeleteContact,
   leaveGroup: onSignOutGroup,
+  showUserInfo: toShowUserInfo,
+  searchUser: openUserSearch,
+  createGroup: (created) => openGroupLaunch(0, { created }),
+  // Loaded with the first conversation, not with the page.
+  conversationTools: defineAsyncComponent(() => import('./group/GroupTools.vue')),
 }

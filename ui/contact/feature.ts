@@ -1,5 +1,5 @@
 // How contacts, groups and applications plug into the application.
-import { RouterView } from 'vue-router'
+import type { RouteComponent, RouteRecordRaw } from 'vue-router'
 import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 import { useUserStore } from '@/core/user-store'
@@ -16,19 +16,33 @@ import { usePresenceStore } from './presence-store'
 // Conversations draw presence and offer friend and group actions through this, for the page's life.
 provideContactPort(conversationPort)
 
+function page(
+  path: string,
+  name: string,
+  component: () => Promise<RouteComponent>,
+  props?: Record<string, unknown>,
+): RouteRecordRaw {
+  return { path, name, meta: { auth: true }, component, props }
+}
+
 export const contactFeature: Feature = {
   routes: [
     {
       path: '/contact',
       name: 'contact',
       redirect: '/contact/friend',
-      component: RouterView,
+      meta: { auth: true },
+      component: () => import('./ContactLayout.vue'),
       children: [
         emptySection('/contact/organize', { title: '企业组织' }),
-        emptySection('/contact/friend', { title: '我的好友' }),
-        emptySection('/contact/friend/apply', { title: '好友申请' }),
-        emptySection('/contact/group', { title: '我的群聊' }),
-        emptySection('/contact/group/apply', { title: '入群申请' }),
+        page('/contact/friend', 'friend', () => import('./friend/FriendView.vue')),
+        page('/contact/friend/apply', 'friend-apply', () => import('./apply/ApplyPage.vue'), {
+          kind: 'friend',
+        }),
+        page('/contact/group', 'group', () => import('./group/GroupView.vue')),
+        page('/contact/group/apply', 'group-apply', () => import('./apply/ApplyPage.vue'), {
+          kind: 'group',
+        }),
         emptySection('/contact/open-group', { title: '公开群聊' }),
       ],
     },

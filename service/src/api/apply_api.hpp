@@ -1,17 +1,22 @@
 #pragma once
 
 #include "api/router.hpp"
+#include "realtime/hub.hpp"
+#include "store/accounts.hpp"
+#include "store/contact_applies.hpp"
 #include "store/contacts.hpp"
-#include "store/groups.hpp"
 
 namespace quoril {
 
-// Friend and group applications.
 struct ApplyServices {
+  ContactApplyStore& applies;
   ContactStore& contacts;
-  GroupStore& groups;
+  AccountStore& accounts;
+  Hub& hub;
 };
 
+// Friend applications: asking (the addressee hears im.contact.apply), the addressee's list
+// and unread count, accepting (both get the new private conversation at once) and declining.
 void register_apply_api(Router& router, const ApplyServices& services);
 
 }  // namespace quoril

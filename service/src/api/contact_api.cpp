@@ -12,6 +12,50 @@ constexpr std::size_t kMaxRemarkChars = 20;
 
 enum Relation : int { kStranger = 1, kFriend = 2, kSelf = 3 };
 
+nlohmann::json list(const ContactServices& services, const ApiCall& call) {
+  auto items = nlohmann::json::array();
+  for (const auto& f : services.contacts.friends(call.uid)) {
+    items.push_back({{"user_id", f.user_id},
+                     {"nickname", f.nickname},
+                     {"remark", f.remark},
+                     {"avatar", f.avatar},
+                     {"gender", f.gender},
+                     {"motto", f.motto},
+                     {"group_id", f.group_id}});
+  }
+  return {{"items", std::move(items)}};
+}
+
+nlohmann::json search(const ContactServices& services, const ApiCall& call) {
+  auto mobile = require_trimmed(call.body, "mobile");
+  if (mobile.empty()) {
+    throw ApiError(400, "请输入手机号");
+  }
+  // Every attempt counts, found or not: misses are what walking the numbers produces.
+  if (!services.search->admit(call.uid)) {
+    throw ApiError(429, "查询过于频繁，请稍后再试");
+  }
+  auto user = is_mobile(mobile) ? services.accounts.user_by_mobile(mobile) : std::nullopt;
+  if (!user) {
+    throw ApiError(404, "用户不存在");
+  }
+  return {{"user_id", user->id}};
+}
+
+nlohmann::json change_group(const ContactServices& services, const ApiCall& call) {
+  auto user_id = require_id(call.body, "user_id");
+  auto group_id = require_int(call.body, "group_id", 0, kMaxSafeInteger);
+  switch (services.friend_groups.move_friend(call.uid, user_id, group_id)) {
+    case FriendGroupOutcome::Done:
+      return nlohmann::json::object();
+    case FriendGroupOutcome::NotFriend:
+      throw ApiError(404, "对方不是你的好友");
+    case FriendGroupOutcome::NoSuchGroup:
+      break;
+  }
+  throw ApiError(404, "分组不存在");
+}
+
 nlohmann::json detail(const ContactServices& services, const ApiCall& call) {
   auto user_id = require_id(call.body, "user_id");
   auto user = services.accounts.user_by_id(user_id);
@@ -66,6 +110,12 @@ nlohmann::json remove(const ContactServices& services, const ApiCall& call) {
 }  // namespace
 
 void register_contact_api(Router& router, const ContactServices& services) {
+  router.add("/api/v1/contact/list", Access::SignedIn,
+             [services](const ApiCall& call) { return list(services, call); });
+  router.add("/api/v1/contact/search", Access::SignedIn,
+             [services](const ApiCall& call) { return search(services, call); });
+  router.add("/api/v1/contact/change-group", Access::SignedIn,
+             [services](const ApiCall& call) { return change_group(services, call); });
   router.add("/api/v1/contact/detail", Access::SignedIn,
              [services](const ApiCall& call) { return detail(services, call); });
   router.add("/api/v1/contact/online-status", Access::SignedIn,

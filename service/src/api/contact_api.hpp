@@ -1,19 +1,26 @@
 #pragma once
 
+#include <memory>
+
 #include "api/router.hpp"
+#include "api/search_limiter.hpp"
 #include "realtime/hub.hpp"
 #include "store/accounts.hpp"
 #include "store/contacts.hpp"
+#include "store/friend_groups.hpp"
 
 namespace quoril {
 
 struct ContactServices {
   ContactStore& contacts;
   AccountStore& accounts;
+  FriendGroupStore& friend_groups;
   Hub& hub;
+  std::shared_ptr<SearchLimiter> search;  // mobile searches per user
 };
 
-// The contact book's per-user actions: detail, presence, remark, delete.
+// The contact book: the friend list, finding a user by mobile number, detail, presence,
+// remark, friend group, delete.
 void register_contact_api(Router& router, const ContactServices& services);
 
 }  // namespace quoril

@@ -1,6 +1,7 @@
 #include "api/group_api.hpp"
 
 #include "api/api_error.hpp"
+#include "api/bounded_text.hpp"
 #include "api/conversation_access.hpp"
 #include "api/message_delivery.hpp"
 #include "api/number_fields.hpp"
@@ -70,6 +71,43 @@ nlohmann::json secede(const GroupServices& services, const ApiCall& call) {
   return nlohmann::json::object();
 }
 
+nlohmann::json list(const GroupServices& services, const ApiCall& call) {
+  auto items = nlohmann::json::array();
+  for (const auto& g : services.groups.list_for(call.uid)) {
+    items.push_back({{"group_id", g.group_id},
+                     {"group_name", g.name},
+                     {"avatar", g.avatar},
+                     {"profile", g.profile},
+                     {"creator_id", g.creator_id}});
+  }
+  return {{"items", std::move(items)}};
+}
+
+nlohmann::json invite_friends(const GroupServices& services, const ApiCall& call) {
+  auto group_id = require_int(call.body, "group_id", 0, kMaxSafeInteger);
+  if (group_id != 0) {
+    require_member(services.groups, group_id, call.uid);
+  }
+  auto items = nlohmann::json::array();
+  for (const auto& f : services.groups.invite_candidates(call.uid, group_id)) {
+    items.push_back({{"user_id", f.user_id},
+                     {"nickname", f.nickname},
+                     {"remark", f.remark},
+                     {"avatar", f.avatar}});
+  }
+  return {{"items", std::move(items)}};
+}
+
+nlohmann::json remark_update(const GroupServices& services, const ApiCall& call) {
+  auto group_id = require_id(call.body, "group_id");
+  auto card = require_bounded(call.body, "remark", "群名片", 20, Blank::Allowed);
+  require_member(services.groups, group_id, call.uid);
+  if (!services.groups.set_visit_card(group_id, call.uid, card)) {
+    throw ApiError(403, "你不是该群成员");
+  }
+  return nlohmann::json::object();
+}
+
 }  // namespace
 
 void register_group_api(Router& router, const GroupServices& services) {
@@ -79,6 +117,12 @@ void register_group_api(Router& router, const GroupServices& services) {
              [services](const ApiCall& call) { return member_list(services, call); });
   router.add("/api/v1/group/secede", Access::SignedIn,
              [services](const ApiCall& call) { return secede(services, call); });
+  router.add("/api/v1/group/list", Access::SignedIn,
+             [services](const ApiCall& call) { return list(services, call); });
+  router.add("/api/v1/group/get-invite-friends", Access::SignedIn,
+             [services](const ApiCall& call) { return invite_friends(services, call); });
+  router.add("/api/v1/group/remark-update", Access::SignedIn,
+             [services](const ApiCall& call) { return remark_update(services, call); });
 }
 
 }  // namespace quoril

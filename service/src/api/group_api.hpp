@@ -11,7 +11,8 @@ struct GroupServices {
   Hub& hub;
 };
 
-// A member's view of a group and leaving it: /api/v1/group/{detail,member-list,secede}.
+// What any member does: the group list, a group's detail and members, the friends who could
+// be invited, one's own group card, and leaving.
 void register_group_api(Router& router, const GroupServices& services);
 
 }  // namespace quoril

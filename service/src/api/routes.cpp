@@ -9,8 +9,11 @@
 #include "api/auth_api.hpp"
 #include "api/common_api.hpp"
 #include "api/contact_api.hpp"
+#include "api/contact_group_api.hpp"
 #include "api/content_kinds.hpp"
+#include "api/group_admin_api.hpp"
 #include "api/group_api.hpp"
+#include "api/group_apply_api.hpp"
 #include "api/message_api.hpp"
 #include "api/send_api.hpp"
 #include "api/talk_api.hpp"
@@ -43,13 +46,23 @@ void register_api_routes(Router& router, App& app) {
       router, AccountSecurityServices{app.store.accounts,
                                       PasswordCheck{app.keys, app.passwords, app.login_throttle},
                                       app.tokens, app.sms_codes, app.email_codes, app.hub});
-  register_apply_api(router, ApplyServices{app.store.contacts, app.store.groups});
+  register_apply_api(router, ApplyServices{app.store.contact_applies, app.store.contacts,
+                                           app.store.accounts, app.hub});
+  register_group_apply_api(router,
+                           GroupApplyServices{app.store.group_applies, app.store.groups, app.hub});
   register_talk_api(router, TalkServices{app.store.sessions, app.store.accounts, app.store.contacts,
                                          app.store.groups});
   register_message_api(
       router, MessageServices{app.store.messages, app.store.accounts, app.store.groups, app.hub});
-  register_contact_api(router, ContactServices{app.store.contacts, app.store.accounts, app.hub});
+  // Ten searches at once, then one every six seconds.
+  register_contact_api(
+      router, ContactServices{app.store.contacts, app.store.accounts, app.store.friend_groups,
+                              app.hub, std::make_shared<SearchLimiter>(1.0 / 6, 10)});
+  register_contact_group_api(router,
+                             ContactGroupServices{app.store.friend_groups, app.store.contacts});
   register_group_api(router, GroupServices{app.store.groups, app.hub});
+  register_group_admin_api(
+      router, GroupAdminServices{app.store.group_roster, app.store.group_settings, app.hub});
   register_content_kinds(app.send_kinds);
   register_card_kind(app.send_kinds, app.store.accounts, app.store.contacts);
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});

@@ -77,6 +77,21 @@ bool ContactStore::remove_friendship(std::int64_t user_id, std::int64_t friend_i
   return true;
 }
 
+std::vector<Friend> ContactStore::friends(std::int64_t user_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT u.id, u.nickname, c.remark, u.avatar, u.gender, u.motto, c.group_id "
+      "FROM contacts c JOIN users u ON u.id = c.friend_id WHERE c.user_id = ? "
+      "ORDER BY c.created_at, u.id");
+  stmt.bind(1, user_id);
+  std::vector<Friend> items;
+  while (stmt.step()) {
+    items.push_back(Friend{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3),
+                           static_cast<int>(stmt.int64(4)), stmt.text(5), stmt.int64(6)});
+  }
+  return items;
+}
+
 std::vector<std::int64_t> ContactStore::friend_ids(std::int64_t user_id) {
   std::lock_guard lock(shared_.mutex);
   auto stmt = shared_.db.prepare("SELECT friend_id FROM contacts WHERE user_id = ?");
@@ -91,7 +106,7 @@ std::vector<std::int64_t> ContactStore::friend_ids(std::int64_t user_id) {
 int ContactStore::unread_applies(std::int64_t user_id) {
   std::lock_guard lock(shared_.mutex);
   auto stmt = shared_.db.prepare(
-      "SELECT COUNT(*) FROM contact_applies WHERE friend_id = ? AND is_read = 0");
+      "SELECT COUNT(*) FROM contact_applies WHERE friend_id = ? AND status = 0 AND is_read = 0");
   stmt.bind(1, user_id);
   stmt.step();
   return static_cast<int>(stmt.int64(0));

@@ -15,6 +15,17 @@ struct Contact {
   std::int64_t group_id = 0;
 };
 
+// A friend as the user's contact list shows him.
+struct Friend {
+  std::int64_t user_id = 0;
+  std::string nickname;
+  std::string remark;
+  std::string avatar;
+  int gender = 0;
+  std::string motto;
+  std::int64_t group_id = 0;
+};
+
 // Contacts: friendships and friend applications.
 class ContactStore {
  public:
@@ -30,6 +41,8 @@ class ContactStore {
   // Ends the friendship for both, and removes the private session from the user's list.
   // False when they were not friends.
   bool remove_friendship(std::int64_t user_id, std::int64_t friend_id);
+  // The user's friends, in the order they became friends.
+  std::vector<Friend> friends(std::int64_t user_id);
   // Everyone in the user's contact book (who hears of his coming online and going offline).
   std::vector<std::int64_t> friend_ids(std::int64_t user_id);
   // Applications addressed to the user that they have not looked at yet.

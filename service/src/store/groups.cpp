@@ -1,33 +1,10 @@
 #include "store/groups.hpp"
 
-#include <nlohmann/json.hpp>
-
+#include "store/group_lines.hpp"
+#include "store/group_rules.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {
-namespace {
-
-std::optional<int> role_of(Database& db, std::int64_t group_id, std::int64_t user_id) {
-  auto stmt = db.prepare("SELECT leader FROM group_members WHERE group_id = ? AND user_id = ?");
-  stmt.bind(1, group_id).bind(2, user_id);
-  if (!stmt.step()) {
-    return std::nullopt;
-  }
-  return static_cast<int>(stmt.int64(0));
-}
-
-void add_member(Database& db, std::int64_t group_id, std::int64_t user_id, GroupRole role,
-                std::int64_t now) {
-  db.prepare(
-        "INSERT INTO group_members (group_id, user_id, leader, created_at) VALUES (?, ?, ?, ?)")
-      .bind(1, group_id)
-      .bind(2, user_id)
-      .bind(3, std::int64_t{role})
-      .bind(4, now)
-      .run();
-}
-
-}  // namespace
 
 std::int64_t GroupStore::create(const NewGroup& group, std::int64_t now) {
   std::lock_guard lock(shared_.mutex);
@@ -130,34 +107,59 @@ Secession GroupStore::secede(std::int64_t group_id, std::int64_t user_id, std::i
       .bind(1, group_id)
       .bind(2, user_id)
       .run();
-  shared_.db
-      .prepare(
-          "UPDATE talk_sessions SET is_delete = 1, is_top = 2, unread_num = 0 "
-          "WHERE user_id = ? AND talk_mode = 2 AND to_from_id = ?")
-      .bind(1, user_id)
-      .bind(2, group_id)
-      .run();
-  std::string nickname;
-  {
-    auto user = shared_.db.prepare("SELECT nickname FROM users WHERE id = ?");
-    user.bind(1, user_id);
-    if (user.step()) {
-      nickname = user.text(0);
-    }
-  }
-  auto line = append_message(
-      shared_.db,
-      NewMessage(2, 0, group_id, kGroupQuit,
-                 nlohmann::json{{"owner_id", user_id}, {"owner_name", nickname}}.dump(), now));
+  drop_group_session(shared_.db, user_id, group_id);
+  auto line =
+      append_group_line(shared_.db, group_id, kGroupQuit, acted_by(shared_.db, user_id), now);
   tx.commit();
   return {SecedeOutcome::Done, line};
+}
+
+std::vector<GroupSummary> GroupStore::list_for(std::int64_t user_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT g.id, g.name, g.avatar, g.profile, g.creator_id FROM group_members m "
+      "JOIN chat_groups g ON g.id = m.group_id WHERE m.user_id = ? AND g.is_dismiss = 0 "
+      "ORDER BY m.created_at DESC, g.id DESC");
+  stmt.bind(1, user_id);
+  std::vector<GroupSummary> items;
+  while (stmt.step()) {
+    items.push_back(
+        GroupSummary{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3), stmt.int64(4)});
+  }
+  return items;
+}
+
+std::vector<InviteCandidate> GroupStore::invite_candidates(std::int64_t user_id,
+                                                           std::int64_t group_id) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "SELECT u.id, u.nickname, c.remark, u.avatar FROM contacts c JOIN users u ON u.id = "
+      "c.friend_id WHERE c.user_id = ? AND NOT EXISTS (SELECT 1 FROM group_members m "
+      "WHERE m.group_id = ? AND m.user_id = c.friend_id) ORDER BY c.created_at, u.id");
+  stmt.bind(1, user_id).bind(2, group_id);
+  std::vector<InviteCandidate> items;
+  while (stmt.step()) {
+    items.push_back(InviteCandidate{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.text(3)});
+  }
+  return items;
+}
+
+bool GroupStore::set_visit_card(std::int64_t group_id, std::int64_t user_id,
+                                const std::string& card) {
+  std::lock_guard lock(shared_.mutex);
+  auto stmt = shared_.db.prepare(
+      "UPDATE group_members SET visit_card = ? WHERE group_id = ? AND user_id = ? RETURNING 1");
+  stmt.bind(1, card).bind(2, group_id).bind(3, user_id);
+  bool found = stmt.step();
+  stmt.run();
+  return found;
 }
 
 int GroupStore::unread_applies(std::int64_t user_id) {
   std::lock_guard lock(shared_.mutex);
   auto stmt = shared_.db.prepare(
       "SELECT COUNT(*) FROM group_applies a JOIN group_members m ON m.group_id = a.group_id "
-      "WHERE m.user_id = ? AND m.leader IN (1, 2) AND a.is_read = 0");
+      "WHERE m.user_id = ? AND m.leader IN (1, 2) AND a.status = 0 AND a.is_read = 0");
   stmt.bind(1, user_id);
   stmt.step();
   return static_cast<int>(stmt.int64(0));

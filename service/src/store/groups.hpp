@@ -39,6 +39,23 @@ struct GroupMember {
   int is_mute = 0;
 };
 
+// A group in its members' group list.
+struct GroupSummary {
+  std::int64_t group_id = 0;
+  std::string name;
+  std::string avatar;
+  std::string profile;
+  std::int64_t creator_id = 0;
+};
+
+// A friend who could be brought into a group.
+struct InviteCandidate {
+  std::int64_t user_id = 0;
+  std::string nickname;
+  std::string remark;
+  std::string avatar;
+};
+
 struct NewGroup {
   std::string name;
   std::string profile;
@@ -69,6 +86,13 @@ class GroupStore {
   // The member leaves: membership, session and a group_quit line in one step. The owner
   // must hand the group over first.
   Secession secede(std::int64_t group_id, std::int64_t user_id, std::int64_t now);
+
+  // The groups the user is in, dismissed ones left out, most recently joined first.
+  std::vector<GroupSummary> list_for(std::int64_t user_id);
+  // The user's friends who are not in the group (0: a group about to be created).
+  std::vector<InviteCandidate> invite_candidates(std::int64_t user_id, std::int64_t group_id);
+  // The member's own card in the group; false when he is not a member.
+  bool set_visit_card(std::int64_t group_id, std::int64_t user_id, const std::string& card);
 
   // Join applications, to groups the user owns or administers, that nobody has looked at yet.
   int unread_applies(std::int64_t user_id);

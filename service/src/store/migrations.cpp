@@ -222,6 +222,23 @@ CREATE TABLE article_comments (
 );
 CREATE INDEX article_comments_article ON article_comments(article_id, id);
 )sql"},
+    // Friend groups of each user's contact book (contacts.group_id points here, 0 = none),
+    // the answer to a declined application, and the look-ups that find a pending one.
+    {7, R"sql(
+CREATE TABLE contact_groups (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  sort INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX contact_groups_user ON contact_groups(user_id, sort);
+ALTER TABLE contact_applies ADD COLUMN reply TEXT NOT NULL DEFAULT '';
+ALTER TABLE group_applies ADD COLUMN reply TEXT NOT NULL DEFAULT '';
+CREATE INDEX contact_applies_pair ON contact_applies(user_id, friend_id, status);
+CREATE INDEX group_applies_user ON group_applies(user_id, group_id, status);
+CREATE INDEX chat_groups_overt ON chat_groups(is_overt, is_dismiss);
+)sql"},
     // Profile birthdays (empty: not set), and e-mail addresses bound to one account at most.
     {8, R"sql(
 ALTER TABLE users ADD COLUMN birthday TEXT NOT NULL DEFAULT '';

@@ -7,7 +7,12 @@
 #include "store/article_classes.hpp"
 #include "store/article_shares.hpp"
 #include "store/articles.hpp"
+#include "store/contact_applies.hpp"
 #include "store/contacts.hpp"
+#include "store/friend_groups.hpp"
+#include "store/group_applies.hpp"
+#include "store/group_roster.hpp"
+#include "store/group_settings.hpp"
 #include "store/groups.hpp"
 #include "store/messages.hpp"
 #include "store/meta.hpp"
@@ -30,6 +35,11 @@ class Store {
   AccountStore accounts{shared_};
   ContactStore contacts{shared_};
   GroupStore groups{shared_};
+  FriendGroupStore friend_groups{shared_};
+  ContactApplyStore contact_applies{shared_};
+  GroupApplyStore group_applies{shared_};
+  GroupRosterStore group_roster{shared_};
+  GroupSettingsStore group_settings{shared_};
   MetaStore meta{shared_};
   SessionStore sessions{shared_};
   MessageStore messages{shared_};

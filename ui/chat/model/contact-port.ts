@@ -2,6 +2,7 @@
 // members and state, and the friend and group actions of the session row menu. Conversations
 // may not import the contacts feature, so the contacts feature hands this over when the
 // application starts (contact/feature.ts). Until then nothing is known and no action is offered.
+import type { Component } from 'vue'
 
 /** A member as the group member list reply gives it. */
 export interface GroupMemberItem {
@@ -47,6 +48,14 @@ export interface ContactPort {
   ): void
   /** The leave-group confirmation; `done` runs once the user left. */
   leaveGroup?(group: { group_id: number; name: string }, done: () => void): void
+  /** Opens the user card of any user. */
+  showUserInfo?(userId: number): void
+  /** Opens the search for a user by mobile number. */
+  searchUser?(): void
+  /** Opens the group creation dialog; `created` receives the new group. */
+  createGroup?(created: (group: { group_id: number; name: string }) => void): void
+  /** The group tools of the conversation header, given `talkMode` and `toFromId`. */
+  conversationTools?: Component
 }
 
 const nothingKnown: ContactPort = {
