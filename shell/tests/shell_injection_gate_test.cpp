@@ -98,12 +98,18 @@ constexpr const char* kOpen = R"js(
   return true;
 )js";
 
-// The open conversation shows `arguments[0]` messages and every picture in it has loaded or
-// failed, so whatever a payload could trigger by loading has happened.
+// The conversation named `arguments[0]` is open and shows at least `arguments[1]` messages, none
+// of them still the previous conversation's (`arguments[2]`), and every picture in it has
+// loaded or failed, so whatever a payload could trigger by loading has happened. Answers the
+// ids of the messages shown, or null while not there yet.
 constexpr const char* kSettled = R"js(
+  const [name, expected, previous] = arguments;
+  const header = document.querySelector('.chat-header__name');
   const list = document.querySelector('.message-list');
-  if (!list || list.querySelectorAll('.message-row').length < arguments[0]) return false;
-  return [...list.querySelectorAll('img')].every((img) => img.complete);
+  if (!header || header.textContent.trim() !== name || !list) return null;
+  const ids = [...list.querySelectorAll('.message-row')].map((row) => row.dataset.msgId);
+  if (ids.length < expected || ids.some((id) => previous.includes(id))) return null;
+  return [...list.querySelectorAll('img')].every((img) => img.complete) ? ids : null;
 )js";
 
 class ShellInjectionGate : public ::testing::Test {
@@ -179,12 +185,18 @@ TEST_F(ShellInjectionGate, NoPayloadRunsInAnyConversation) {
   // The session list with payload group names and remarks, before anything is opened.
   for (const auto& found : driver_->execute(kLiveMarkup))
     live.push_back("session list: " + found.get<std::string>());
+  Json shown = Json::array();
   for (const auto& conversation : layout["conversations"]) {
     const auto name = conversation["name"].get<std::string>();
     const auto expected = std::min<int>(30, static_cast<int>(conversation["payloads"].size()));
     ASSERT_TRUE(eventually_slow([&] { return driver_->execute(kOpen, {name}) == true; })) << name;
-    ASSERT_TRUE(eventually_slow([&] { return driver_->execute(kSettled, {expected}) == true; }))
-        << name;
+    ASSERT_TRUE(eventually_slow([&] {
+      auto ids = driver_->execute(kSettled, {name, expected, shown});
+      if (ids.is_null())
+        return false;
+      shown = std::move(ids);
+      return true;
+    })) << name;
     for (const auto& found : driver_->execute(kLiveMarkup))
       live.push_back(name + ": " + found.get<std::string>());
   }
