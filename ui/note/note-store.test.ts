@@ -60,9 +60,10 @@ beforeEach(() => {
   m(api.fetchArticleClassifyList).mockImplementation(async () => ({
     items: structuredClone(CATEGORIES),
   }))
-  m(api.fetchArticleDetail).mockImplementation(async ({ article_id }) =>
-    detail({ article_id, title: `note ${article_id}` }),
-  )
+  m(api.fetchArticleDetail).mockImplementation(async (body) => {
+    const id = body?.article_id ?? 0
+    return detail({ article_id: id, title: `note ${id}` })
+  })
 })
 
 async function openNote(id: number) {
