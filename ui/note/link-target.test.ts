@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { linkTarget, shareLink } from './link-target'
+import { linkTarget, noteLinkRoute, shareLink } from './link-target'
 
 describe('linkTarget', () => {
   it.each([
@@ -21,5 +21,17 @@ describe('linkTarget', () => {
       articleId: 4,
       shareToken: 'f00d',
     })
+  })
+})
+
+describe('noteLinkRoute', () => {
+  const origins = ['http://127.0.0.1:9503']
+  it.each([
+    ['http://127.0.0.1:9503/note?article_id=4&share_token=ab', '/note?article_id=4&share_token=ab'],
+    ['http://127.0.0.1:9503/note?share_token=ab', null],
+    ['http://127.0.0.1:9503/message?article_id=4', null],
+    ['https://evil.example/note?article_id=4&share_token=ab', null],
+  ])('%s', (href, route) => {
+    expect(noteLinkRoute(new URL(href), origins)).toBe(route)
   })
 })

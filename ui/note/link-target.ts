@@ -36,3 +36,13 @@ export function shareLink(origin: string, articleId: number, token: string): str
   const query = new URLSearchParams({ article_id: String(articleId), share_token: token })
   return `${origin}/note?${query.toString()}`
 }
+
+/**
+ * The route of a share link to this application (our page's origin, or the service's, which
+ * serves the web interface too), so that clicking it opens the note in place.
+ */
+export function noteLinkRoute(url: URL, ownOrigins: readonly string[]): string | null {
+  if (!ownOrigins.includes(url.origin) || url.pathname !== '/note') return null
+  if (!linkTarget(Object.fromEntries(url.searchParams), '')) return null
+  return `${url.pathname}${url.search}`
+}

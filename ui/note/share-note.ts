@@ -18,14 +18,15 @@ export function shareMessage(sender: string, title: string, link: string): strin
 }
 
 /**
- * Links point at the service's address, which serves the web interface too: a friend can open
- * them from the desktop application or any browser.
+ * The page's own origin when it is served over the web; inside the desktop shell (its own scheme)
+ * the service's address, which serves the web interface too.
  */
-export function linkOrigin(): string {
+export function linkOrigin(page: Location = location, apiBaseUrl = settings.apiBaseUrl): string {
+  if (page.protocol === 'http:' || page.protocol === 'https:') return page.origin
   try {
-    return new URL(settings.apiBaseUrl).origin
+    return new URL(apiBaseUrl).origin
   } catch {
-    return location.origin
+    return page.origin
   }
 }
 
@@ -68,4 +69,15 @@ export function outcomeText(outcome: ShareOutcome): string {
   if (outcome.failed.length === 0)
     return `已发往 ${outcome.sent} 位好友的聊天（每人链接仅本人可用）`
   return `已发往 ${outcome.sent} 位好友，另有 ${outcome.failed.length} 位因生成链接失败未发送`
+}
+
+/** Origins whose /note links are this application: the page's own and the service's. */
+export function appOrigins(): string[] {
+  const origins = [location.origin]
+  try {
+    origins.push(new URL(settings.apiBaseUrl).origin)
+  } catch {
+    // Without a readable service address only the page's own links are ours.
+  }
+  return origins
 }
