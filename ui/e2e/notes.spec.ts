@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs'
 import { expect, test, type Page } from '@playwright/test'
 import { confirm, noteItem, openNotes, toast, writeNote } from './note-pages'
-import { useReferenceService } from './reference-service'
+import { signInToken, useReferenceService } from './reference-service'
 import { DEMO, messageRow, openAs, row } from './signed-in'
 
 const service = useReferenceService()
@@ -157,5 +157,88 @@ test('a note is moved, starred, deleted with its attachment and restored from th
     await openMovable()
     await li.locator('.note-view__header').getByRole('button', { name: '编辑' }).click()
     await expect(li.getByTestId('note-editor')).toBeVisible()
+  })
+})
+
+/** Whether this build of the service lists contacts, which the friend picker needs. */
+async function listsContacts(): Promise<boolean> {
+  const token = await signInToken(service.baseUrl, DEMO.liMing)
+  const reply = await fetch(`${service.baseUrl}/api/v1/contact/list`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: '{}',
+  })
+  return reply.status !== 404
+}
+
+test('a note shared with a friend opens read-only from its link and carries comments', async ({
+  browser,
+}) => {
+  test.skip(!(await listsContacts()), 'this service build has no contact list yet')
+  test.setTimeout(120_000)
+  const li = await openAs(browser, service.baseUrl, DEMO.liMing)
+  await openNotes(li, service.baseUrl)
+  await writeNote(li, 'Shared plan', '## For Wang\n\n- [x] draft\n- [ ] review')
+  await li.locator('.note-view__float').hover()
+  await li.getByRole('button', { name: '分享给好友' }).click()
+  await li.getByTestId('share-friends').click()
+  await li.keyboard.type('王芳')
+  await li.locator('.n-base-select-option').filter({ hasText: '王芳' }).click()
+  await li.locator('.n-card').getByRole('button', { name: '发送' }).click()
+  await expect(toast(li, '已发往 1 位好友的聊天（每人链接仅本人可用）')).toBeVisible()
+
+  // the friend gets a chat message with a link bound to his account
+  const wang = await openAs(browser, service.baseUrl, DEMO.wangFang)
+  await row(wang, '李明').click()
+  const message = messageRow(wang, '给你分享了一篇笔记')
+  await expect(message).toContainText('《Shared plan》')
+  const link = /\((http[^)\s]+\/note\?article_id=\d+&share_token=\w+)\)/.exec(
+    (await message.last().textContent()) ?? '',
+  )?.[1]
+  expect(link).toBeTruthy()
+
+  // a link to the application clicked inside it opens in place, not in another window
+  await openNotes(wang, service.baseUrl)
+  await writeNote(wang, 'Inbox', `[打开分享](${link})`)
+  const popups: unknown[] = []
+  wang.context().on('page', (page) => popups.push(page))
+  await wang.getByTestId('note-preview').getByRole('link', { name: '打开分享' }).click()
+  await expect(wang).toHaveURL(/\/note\?article_id=\d+&share_token=/)
+  await expect(wang.locator('.note-view__facts')).toContainText(
+    '正在查看好友「李明」分享的笔记（只读）',
+  )
+  await expect(wang.getByTestId('note-preview').locator('h2')).toHaveText('For Wang')
+  await expect(wang.locator('.note-view__header').getByRole('button')).toHaveCount(0)
+  expect(popups).toHaveLength(0)
+
+  // another user holding the same link is refused
+  const zhang = await openAs(browser, service.baseUrl, DEMO.zhangWei)
+  await zhang.goto(link!)
+  await expect(toast(zhang, '笔记不存在、分享令牌无效或已过期')).toBeVisible()
+  await expect(zhang.getByTestId('note-preview')).toHaveCount(0)
+
+  // the friend comments; the owner reads it and may delete it
+  await wang.locator('.note-view__float').hover()
+  await wang.getByRole('button', { name: '评论' }).click()
+  await expect(wang.getByTestId('comment-list')).toContainText('还没有评论，来抢沙发吧')
+  await wang.getByTestId('comment-input').locator('textarea').fill('Looks good <b>to me</b>')
+  await wang.locator('.n-card').getByRole('button', { name: '发布' }).click()
+  await expect(wang.getByTestId('comment')).toContainText('Looks good <b>to me</b>')
+
+  await noteItem(li, 'Shared plan').click()
+  await li.locator('.note-view__float').hover()
+  await li.getByRole('button', { name: '评论' }).click()
+  const comment = li.getByTestId('comment').filter({ hasText: 'Looks good' })
+  await expect(comment).toContainText('王芳')
+  await comment.getByRole('button', { name: '回复' }).click()
+  await li.getByTestId('comment-input').locator('textarea').fill('Thanks')
+  await li.locator('.n-card').getByRole('button', { name: '发布' }).click()
+  const reply = li.getByTestId('comment').filter({ hasText: 'Thanks' })
+  await expect(reply).toContainText('回复 @王芳')
+  await expect(reply).toHaveCSS('margin-left', '16px')
+  await li.keyboard.press('Escape')
+
+  await screenshot(wang, 'shared-note', async () => {
+    await expect(wang.getByTestId('note-preview').locator('h2')).toHaveText('For Wang')
   })
 })
