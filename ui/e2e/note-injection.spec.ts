@@ -217,10 +217,13 @@ test.beforeAll(async () => {
   }
 })
 
-/** Opens a note by its link and checks its title and the rendered body. */
+/**
+ * Opens a note (the friend by its share link, the owner from his list) and checks its title and
+ * the rendered body.
+ */
 async function checkNote(page: Page, id: number, token = '') {
-  const query = token ? `article_id=${id}&share_token=${token}` : `article_id=${id}`
-  await page.goto(`${service.baseUrl}/note?${query}`)
+  if (token) await page.goto(`${service.baseUrl}/note?article_id=${id}&share_token=${token}`)
+  else await page.locator(`[data-article-id="${id}"]`).click()
   await expect(page.getByTestId('note-title')).toHaveText(stored.titles.get(id) ?? '')
   await expect(page.getByTestId('note-preview')).toBeVisible()
   expect(await unsafeMarkup(page, '[data-testid=note-preview]')).toEqual([])

@@ -25,8 +25,10 @@ export function useRecycleBin(onNoteRecovered: () => void) {
       callApi(fetchArticleAnnexRecoverList, {}),
     ])
     bin.loading = false
-    if (!notesErr) bin.notes = notes.items ?? []
-    if (!annexErr) bin.annexes = annexes.items ?? []
+    if (notesErr) console.error('[sync] error:', notesErr)
+    else bin.notes = notes.items ?? []
+    if (annexErr) console.error('[sync] error:', annexErr)
+    else bin.annexes = annexes.items ?? []
   }
 
   async function recoverNote(id: number): Promise<void> {
