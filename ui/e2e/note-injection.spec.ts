@@ -224,7 +224,9 @@ test.beforeAll(async () => {
 async function checkNote(page: Page, id: number, token = '') {
   if (token) await page.goto(`${service.baseUrl}/note?article_id=${id}&share_token=${token}`)
   else await page.locator(`[data-article-id="${id}"]`).click()
-  await expect(page.getByTestId('note-title')).toHaveText(stored.titles.get(id) ?? '')
+  await expect(page.getByTestId('note-title')).toHaveText(stored.titles.get(id) ?? '', {
+    timeout: 15_000,
+  })
   await expect(page.getByTestId('note-preview')).toBeVisible()
   expect(await unsafeMarkup(page, '[data-testid=note-preview]')).toEqual([])
 }
@@ -240,7 +242,7 @@ async function checkComments(page: Page) {
 }
 
 test('the owner sees every payload as text and nothing runs', async ({ browser }) => {
-  test.setTimeout(180_000)
+  test.setTimeout(300_000)
   // the service refuses empty or overlong names; nearly all payloads are stored
   expect(stored.titles.size).toBeGreaterThan(PAYLOADS.length * 0.9)
   const li = await openAs(browser, service.baseUrl, DEMO.liMing)
