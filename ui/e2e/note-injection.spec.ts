@@ -2,17 +2,13 @@
 // title, tag, category, attachment name, comment) through the service's API, and is looked at
 // by its owner and, through a share, by a friend. Nothing may run, and the plain-text fields must
 // show exactly what was stored. Bodies are batched so that one page shows many payloads.
-import { readFileSync } from 'node:fs'
-import path from 'node:path'
 import { expect, test, type Page } from '@playwright/test'
+import { CLEAN, injectionTrapReport, installInjectionTrap, PAYLOADS } from './injection-store'
 import { openNotes } from './note-pages'
 import { signInToken, useReferenceService } from './reference-service'
 import { DEMO, openAs } from './signed-in'
 
 const service = useReferenceService()
-const PAYLOADS = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, 'fixtures', 'injection-payloads.json'), 'utf8'),
-) as string[]
 
 /** The service counts characters (code points); so does this. */
 const clip = (text: string, max: number) => [...text].slice(0, max).join('')
@@ -138,27 +134,11 @@ async function fill(owner: Api, friendId: number): Promise<Stored> {
   return stored
 }
 
-/** Records anything a payload manages to run: its marker, a dialog, a policy violation. */
+/** From here on the page records anything a payload manages to run. */
 async function trap(page: Page) {
-  await page.context().addInitScript(() => {
-    const seen: string[] = []
-    Object.defineProperty(window, '__noteTrap', { value: seen })
-    Object.defineProperty(window, '__pwned', {
-      get: () => undefined,
-      set: (value: unknown) => void seen.push(`__pwned ${String(value)}`),
-    })
-    window.alert = (message?: unknown) => void seen.push(`alert ${String(message)}`)
-    window.confirm = (message?: string) => (seen.push(`confirm ${message}`), false)
-    window.prompt = (message?: string) => (seen.push(`prompt ${message}`), null)
-    document.addEventListener('securitypolicyviolation', (event) =>
-      seen.push(`csp ${event.violatedDirective} ${event.blockedURI}`),
-    )
-  })
+  await installInjectionTrap(page.context())
   await page.reload()
 }
-
-const caught = (page: Page) =>
-  page.evaluate(() => (window as unknown as { __noteTrap: string[] }).__noteTrap)
 
 /** Markup that may not exist in rendered Markdown, whatever the source said. */
 function unsafeMarkup(page: Page, selector: string) {
@@ -281,7 +261,7 @@ test('the owner sees every payload as text and nothing runs', async ({ browser }
       .map((annex) => annex.annex_name)
       .sort(),
   )
-  expect(await caught(li)).toEqual([])
+  expect(await injectionTrapReport(li)).toEqual(CLEAN)
 })
 
 test('a friend reads the shared payloads and their comments, and nothing runs', async ({
@@ -298,5 +278,5 @@ test('a friend reads the shared payloads and their comments, and nothing runs', 
   const [first, token] = [...stored.shareTokens][0]
   await checkNote(wang, first, token)
   await checkComments(wang)
-  expect(await caught(wang)).toEqual([])
+  expect(await injectionTrapReport(wang)).toEqual(CLEAN)
 })
