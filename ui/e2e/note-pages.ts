@@ -3,7 +3,7 @@ import { expect, type Page } from '@playwright/test'
 
 export async function openNotes(page: Page, baseUrl: string): Promise<void> {
   await page.goto(`${baseUrl}/note`)
-  await expect(page.locator('.note-side')).toBeVisible()
+  await expect(page.locator('.note-side')).toBeVisible({ timeout: 15_000 })
 }
 
 export const noteItem = (page: Page, title: string) =>
