@@ -212,8 +212,14 @@ async function checkNote(page: Page, id: number, token = '') {
 }
 
 async function checkComments(page: Page) {
-  await page.locator('.note-view__float').hover()
-  await page.getByRole('button', { name: '评论' }).click()
+  // The floating menu opens on hover; on a busy machine the first pass may miss it.
+  await expect(async () => {
+    await page.locator('.note-view__float').hover()
+    await page.getByRole('button', { name: '评论' }).click({ timeout: 2000 })
+    await expect(page.locator('.n-card').filter({ hasText: '笔记评论' })).toBeVisible({
+      timeout: 2000,
+    })
+  }).toPass({ timeout: 20_000 })
   await expect(page.getByTestId('comment')).toHaveCount(stored.comments.length, {
     timeout: 20_000,
   })
