@@ -212,14 +212,10 @@ async function checkNote(page: Page, id: number, token = '') {
 }
 
 async function checkComments(page: Page) {
-  // The floating menu opens on hover; on a busy machine the first pass may miss it.
-  await expect(async () => {
-    await page.locator('.note-view__float').hover()
-    await page.getByRole('button', { name: '评论' }).click({ timeout: 2000 })
-    await expect(page.locator('.n-card').filter({ hasText: '笔记评论' })).toBeVisible({
-      timeout: 2000,
-    })
-  }).toPass({ timeout: 20_000 })
+  // The floating menu also opens for keyboard focus, which no pointer movement can disturb.
+  await page.getByRole('button', { name: '评论' }).focus()
+  await page.keyboard.press('Enter')
+  await expect(page.locator('.n-card').filter({ hasText: '笔记评论' })).toBeVisible()
   await expect(page.getByTestId('comment')).toHaveCount(stored.comments.length, {
     timeout: 20_000,
   })
