@@ -212,9 +212,8 @@ async function checkNote(page: Page, id: number, token = '') {
 }
 
 async function checkComments(page: Page) {
-  // The floating menu also opens for keyboard focus, which no pointer movement can disturb.
-  await page.getByRole('button', { name: '评论' }).focus()
-  await page.keyboard.press('Enter')
+  await page.locator('.note-view__float').hover()
+  await page.getByRole('button', { name: '评论' }).click()
   await expect(page.locator('.n-card').filter({ hasText: '笔记评论' })).toBeVisible()
   await expect(page.getByTestId('comment')).toHaveCount(stored.comments.length, {
     timeout: 20_000,
