@@ -107,7 +107,10 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await expect(lastRow(b)).toContainText('正在')
 
   const quotedId = await messageRow(a, '第一条实时消息').getAttribute('data-msg-id')
-  await a.locator(`.message-row[data-msg-id="${quotedId}"]`).click({ button: 'right' })
+  await a
+    .locator(`.message-row[data-msg-id="${quotedId}"]`)
+    .locator('.message-row__bubble')
+    .click({ button: 'right' })
   await a.locator('.n-dropdown-option').filter({ hasText: '回复' }).click()
   await say(a, '这是回复')
   await expect(lastRow(b)).toContainText('这是回复')
@@ -145,7 +148,10 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await expect(row(b, '李明').locator('.talk-item__unread')).toHaveCount(0)
 
   // (the answer quotes the text as well, so the message is named by its id)
-  await a.locator(`.message-row[data-msg-id="${quotedId}"]`).click({ button: 'right' })
+  await a
+    .locator(`.message-row[data-msg-id="${quotedId}"]`)
+    .locator('.message-row__bubble')
+    .click({ button: 'right' })
   await a.locator('.n-dropdown-option').filter({ hasText: '撤回' }).click()
   await expect(b.locator(`.message-row[data-msg-id="${quotedId}"]`)).toContainText('此消息已被撤回')
   await expect(row(b, '李明').locator('.talk-item__summary')).toContainText('撤回了一条消息')

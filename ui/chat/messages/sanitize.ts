@@ -16,3 +16,13 @@ const ALLOWED = {
 export function sanitizeMessageMarkup(html: string): string {
   return DOMPurify.sanitize(html, ALLOWED)
 }
+
+/** Highlighted code: the highlighter's own spans and nothing else. */
+export function sanitizeHighlightedCode(html: string): string {
+  return DOMPurify.sanitize(html, {
+    ALLOWED_TAGS: ['span'],
+    ALLOWED_ATTR: ['class'],
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+  })
+}

@@ -47,6 +47,12 @@ export interface ContactPort {
   ): void
   /** The leave-group confirmation; `done` runs once the user left. */
   leaveGroup?(group: { group_id: number; name: string }, done: () => void): void
+  /** Opens the user card of any user. */
+  showUserInfo?(userId: number): void
+  /** Opens the search for a user by mobile number. */
+  searchUser?(): void
+  /** Opens the group creation dialog; `created` receives the new group. */
+  createGroup?(created: (group: { group_id: number; name: string }) => void): void
 }
 
 const nothingKnown: ContactPort = {
