@@ -121,7 +121,10 @@ test('what A sends shows live at B, in the list with its count and in the open c
     .setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: PIXEL })
   await expect(editor(a).locator('img')).toHaveCount(1)
   await a.keyboard.press('Enter')
-  await expect(lastRow(b)).toContainText('[图片消息]')
+  await expect(lastRow(b).locator('.image-message img')).toHaveAttribute(
+    'src',
+    /^http:\/\/127\.0\.0\.1:\d+\//,
+  )
 
   // 20 MB of varied bytes, so that a chunk in the wrong place would show
   const content = Buffer.alloc(20 * 1024 * 1024)
