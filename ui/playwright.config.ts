@@ -10,7 +10,7 @@ export default defineConfig({
   timeout: 30_000,
   fullyParallel: false,
   workers: 1,
-  reporter: process.env.CI ? 'line' : 'list',
+  reporter: [[process.env.CI ? 'line' : 'list'], ['./e2e/failure-digest.ts']],
   use: {
     baseURL: externalBaseUrl ?? PREVIEW_URL,
     browserName: 'chromium',

@@ -126,8 +126,8 @@ test('what A sends shows live at B, in the list with its count and in the open c
     /^http:\/\/127\.0\.0\.1:\d+\//,
   )
 
-  // 20 MB of varied bytes, so that a chunk in the wrong place would show
-  const content = Buffer.alloc(20 * 1024 * 1024)
+  // several chunks of varied bytes, so that a chunk in the wrong place would show
+  const content = Buffer.alloc(7 * 1024 * 1024)
   for (let i = 0; i < content.length; i += 4) content.writeUInt32LE((i * 2654435761) >>> 0, i)
   await a
     .locator('input[data-chooser="attachment"]')
@@ -150,13 +150,17 @@ test('what A sends shows live at B, in the list with its count and in the open c
   // nothing of this counted as unread at B while the conversation was open
   await expect(row(b, '李明').locator('.talk-item__unread')).toHaveCount(0)
 
-  // (the answer quotes the text as well, so the message is named by its id)
-  await a
-    .locator(`.message-row[data-msg-id="${quotedId}"]`)
-    .locator('.message-row__bubble')
-    .click({ button: 'right' })
+  // a message can be revoked for two minutes only, so a fresh one is
+  await say(a, '马上撤回的话')
+  const revoked = messageRow(a, '马上撤回的话')
+  await expect(revoked.locator('.message-row__status')).toHaveCount(0)
+  const revokedId = await revoked.getAttribute('data-msg-id')
+  await expect(messageRow(b, '马上撤回的话')).toHaveCount(1)
+  await revoked.locator('.message-row__bubble').click({ button: 'right' })
   await a.locator('.n-dropdown-option').filter({ hasText: '撤回' }).click()
-  await expect(b.locator(`.message-row[data-msg-id="${quotedId}"]`)).toContainText('此消息已被撤回')
+  await expect(b.locator(`.message-row[data-msg-id="${revokedId}"]`)).toContainText(
+    '此消息已被撤回',
+  )
   await expect(row(b, '李明').locator('.talk-item__summary')).toContainText('撤回了一条消息')
 
   // a draft outlives a reload

@@ -28,6 +28,8 @@ function freePort(): Promise<number> {
 
 export interface RunningService {
   baseUrl: string
+  /** The instance's --data directory (storage writers such as injection-store.ts use it). */
+  dataDir: string
   /** Stops the process and starts it again on the same port and data. */
   restart(): Promise<void>
   /** Stops the process and keeps its data until `resume`: the service is down meanwhile. */
@@ -91,6 +93,7 @@ export async function startService(extraArgs: string[] = []): Promise<RunningSer
   let child = await launch(port, dataDir, extraArgs)
   return {
     baseUrl: `http://127.0.0.1:${port}`,
+    dataDir,
     async restart() {
       await terminate(child)
       child = await launch(port, dataDir, extraArgs)
@@ -145,6 +148,9 @@ export function useReferenceService(extraArgs: string[] = []): RunningService {
   return {
     get baseUrl() {
       return current().baseUrl
+    },
+    get dataDir() {
+      return current().dataDir
     },
     restart: () => current().restart(),
     halt: () => current().halt(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 #include "api/api_error.hpp"
@@ -24,6 +25,7 @@ constexpr std::size_t kMaxAddressBytes = 2048;
 constexpr std::size_t kMaxLangBytes = 32;
 constexpr std::int64_t kMaxPixels = 100000;
 constexpr std::int64_t kMaxDurationSeconds = 24 * 3600;
+constexpr std::size_t kMaxPlaceChars = 255;
 constexpr const char* kTooLong = "发送内容超长，请分条发送";
 
 std::string trimmed(std::string_view text) {
@@ -151,6 +153,29 @@ MessageContent mixed_kind(const SendRequest& request) {
   return {kMixed, {{"items", std::move(items)}}};
 }
 
+double require_degrees(const json& body, const char* name, double limit) {
+  auto it = body.find(name);
+  if (it == body.end() || !it->is_number() || !(std::abs(it->get<double>()) <= limit)) {
+    throw ApiError(400, std::string("参数 ") + name + " 不是有效的坐标");
+  }
+  return it->get<double>();
+}
+
+MessageContent location_kind(const SendRequest& request) {
+  const auto& body = request.body;
+  auto latitude = require_degrees(body, "latitude", 90);
+  auto longitude = require_degrees(body, "longitude", 180);
+  std::string description;
+  if (body.contains("description") && !body["description"].is_null()) {
+    description = trimmed(require_string(body, "description"));
+  }
+  if (utf8_length(description) > kMaxPlaceChars) {
+    throw ApiError(400, "位置描述不能超过 255 个字符");
+  }
+  return {kLocation,
+          {{"latitude", latitude}, {"longitude", longitude}, {"description", description}}};
+}
+
 }  // namespace
 
 std::string html_escape(std::string_view text) {
@@ -205,6 +230,21 @@ void register_content_kinds(SendKinds& kinds) {
   kinds.add("image", image_kind);
   kinds.add("mixed", mixed_kind);
   kinds.add("video", video_kind);
+  kinds.add("location", location_kind);
+}
+
+void register_card_kind(SendKinds& kinds, AccountStore& accounts, ContactStore& contacts) {
+  kinds.add("card", [&accounts, &contacts](const SendRequest& request) -> MessageContent {
+    auto user_id = require_id(request.body, "user_id");
+    // Only people the sender knows: a card must not reveal who is behind any number.
+    auto user = user_id == request.uid || contacts.contact(request.uid, user_id)
+                    ? accounts.user_by_id(user_id)
+                    : std::nullopt;
+    if (!user) {
+      throw ApiError(400, "名片中的用户不存在或不是你的好友");
+    }
+    return {kCard, {{"user_id", user->id}, {"nickname", user->nickname}, {"avatar", user->avatar}}};
+  });
 }
 
 }  // namespace quoril

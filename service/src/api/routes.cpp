@@ -43,6 +43,7 @@ void register_api_routes(Router& router, App& app) {
   register_contact_api(router, ContactServices{app.store.contacts, app.store.accounts, app.hub});
   register_group_api(router, GroupServices{app.store.groups, app.hub});
   register_content_kinds(app.send_kinds);
+  register_card_kind(app.send_kinds, app.store.accounts, app.store.contacts);
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
   register_upload_api(router, app.send_kinds,
                       UploadServices{std::make_shared<ChunkedUploads>(

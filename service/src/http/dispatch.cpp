@@ -8,6 +8,7 @@
 #include "api/file_download.hpp"
 #include "api/routes.hpp"
 #include "app.hpp"
+#include "content_policy.h"
 #include "http/static_files.hpp"
 #include "http/stored_files.hpp"
 
@@ -181,16 +182,26 @@ HttpResponse HttpDispatcher::call_route(const Route& route, const HttpRequest& r
   return reply;
 }
 
-HttpResponse HttpDispatcher::settings_js() {
+InterfaceOrigins HttpDispatcher::origins() const {
   const auto& base = app_.public_url();
-  nlohmann::json settings{{"apiBaseUrl", base},
+  return {base, base, base + "/emoticons"};
+}
+
+void HttpDispatcher::add_content_policy(HttpResponse& reply) const {
+  reply.headers.emplace_back("Content-Security-Policy", interface_content_policy(origins()));
+}
+
+HttpResponse HttpDispatcher::settings_js() {
+  auto where = origins();
+  nlohmann::json settings{{"apiBaseUrl", where.api_base_url},
                           {"rsaPublicKey", app_.keys.public_pem()},
-                          {"releaseHostUrl", base},
-                          {"emoticonBaseUrl", base + "/emoticons"}};
+                          {"releaseHostUrl", where.release_host_url},
+                          {"emoticonBaseUrl", where.emoticon_base_url}};
   HttpResponse reply;
   reply.content_type = "text/javascript; charset=utf-8";
   reply.body = "window.__QUORIL_SETTINGS__ = " + settings.dump() + ";\n";
   reply.headers.emplace_back("Cache-Control", "no-store");
+  add_content_policy(reply);
   return reply;
 }
 
@@ -215,14 +226,18 @@ HttpResponse HttpDispatcher::interface_file(const HttpRequest& request) {
     }
     // Built assets carry a content hash in their names; everything else must revalidate.
     bool hashed = starts_with(request.path, "/assets/");
-    return file_reply(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+    auto reply = file_reply(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+    add_content_policy(reply);
+    return reply;
   }
   // Routes of the interface's history mode all load the one page.
   auto index = resolve_static(root, "/index.html");
   if (!index) {
     return json_error(404, 404, "界面文件缺失：index.html");
   }
-  return file_reply(*index, "no-cache");
+  auto reply = file_reply(*index, "no-cache");
+  add_content_policy(reply);
+  return reply;
 }
 
 }  // namespace quoril

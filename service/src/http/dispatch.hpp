@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "api/router.hpp"
+#include "content_policy.h"
 #include "http/types.hpp"
 #include "security/tokens.hpp"
 
@@ -31,6 +32,11 @@ class HttpDispatcher {
   HttpResponse call_route(const Route& route, const HttpRequest& request,
                           const std::optional<TokenClaims>& claims, const nlohmann::json& body);
   HttpResponse other(const HttpRequest& request);
+  // What settings.js tells the page, and so what the page's policy lets it reach.
+  InterfaceOrigins origins() const;
+  // Every file of the interface, and settings.js, carries the page's policy: a document opened
+  // from any of them runs under it.
+  void add_content_policy(HttpResponse& reply) const;
   HttpResponse settings_js();
   HttpResponse downloads(const HttpRequest& request);
   HttpResponse interface_file(const HttpRequest& request);

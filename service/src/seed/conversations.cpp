@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "api/content_kinds.hpp"
 #include "seed/demo_files.hpp"
 #include "talk/message_kinds.hpp"
 
@@ -42,8 +43,9 @@ constexpr const char* kChatter[] = {
     "明白，我去更新一下文档",
 };
 
+// As the send path stores text: escaped for display, kept as typed beside.
 json text_body(const std::string& text, std::vector<std::int64_t> mentions = {}) {
-  return {{"content", text}, {"text", text}, {"mentions", mentions}};
+  return {{"content", html_escape(text)}, {"text", text}, {"mentions", mentions}};
 }
 
 // The spreadsheet the group's file messages offer for download.

@@ -9,6 +9,7 @@
 #include "security/random.hpp"
 #include "seed/conversations.hpp"
 #include "seed/demo_files.hpp"
+#include "seed/kinds_showcase.hpp"
 #include "seed/notes.hpp"
 
 namespace quoril {
@@ -32,6 +33,7 @@ constexpr const char* kSeededKey = "demo_seeded";
 // them once too.
 constexpr const char* kConversationsSeededKey = "demo_conversations_seeded";
 constexpr const char* kNotesSeededKey = "demo_notes_seeded";
+constexpr const char* kKindsSeededKey = "demo_kinds_seeded";
 
 std::string generated_password() {
   static constexpr std::string_view kAlphabet =
@@ -84,6 +86,7 @@ void seed_demo(App& app) {
 
   // The image messages of the demo conversations show this picture; it is restored when lost.
   ensure_demo_picture(app.config.data_dir / "files");
+  ensure_demo_sound(app.config.data_dir / "files");
 
   std::array<std::int64_t, kDemoUsers.size()> ids{};
   bool complete = true;
@@ -95,6 +98,10 @@ void seed_demo(App& app) {
   if (complete && !app.store.meta.get(kConversationsSeededKey)) {
     seed_demo_conversations(app.store, uploads_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kConversationsSeededKey, std::to_string(now));
+  }
+  if (complete && !app.store.meta.get(kKindsSeededKey)) {
+    seed_kinds_showcase(app.store, uploads_dir(app.config.data_dir), ids, now);
+    app.store.meta.set(kKindsSeededKey, std::to_string(now));
   }
   if (complete && !app.store.meta.get(kNotesSeededKey)) {
     seed_demo_notes(app.store, annexes_dir(app.config.data_dir), ids, now);

@@ -2,8 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,16 +115,59 @@ Canvas release_board() {
   return canvas;
 }
 
-}  // namespace
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
 
-void ensure_demo_picture(const std::filesystem::path& files_root) {
-  auto dir = files_root / "demo";
-  auto file = dir / "release-board_1280x720.png";
+// Two soft notes, 16-bit mono PCM at 16 kHz: what a voice message plays.
+std::string chime_wav() {
+  constexpr std::uint32_t kRate = 16000;
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr std::array<double, 2> kNotes{659.25, 880.0};
+  constexpr std::uint32_t kNoteSamples = kRate * 3 / 4;
+  std::string samples;
+  for (double note : kNotes) {
+    for (std::uint32_t i = 0; i < kNoteSamples; ++i) {
+      double t = static_cast<double>(i) / kRate;
+      double envelope = std::exp(-3.0 * t) * std::min(1.0, t * 200);
+      auto value = static_cast<std::int16_t>(9000 * envelope * std::sin(2 * kPi * note * t));
+      put_le(samples, static_cast<std::uint16_t>(value), 2);
+    }
+  }
+  std::string wav = "RIFF";
+  put_le(wav, static_cast<std::uint32_t>(36 + samples.size()), 4);
+  wav += "WAVEfmt ";
+  put_le(wav, 16, 4);         // format chunk size
+  put_le(wav, 1, 2);          // PCM
+  put_le(wav, 1, 2);          // mono
+  put_le(wav, kRate, 4);      // sample rate
+  put_le(wav, kRate * 2, 4);  // bytes per second
+  put_le(wav, 2, 2);          // bytes per sample frame
+  put_le(wav, 16, 2);         // bits per sample
+  wav += "data";
+  put_le(wav, static_cast<std::uint32_t>(samples.size()), 4);
+  return wav + samples;
+}
+
+void ensure_file(const std::filesystem::path& file, const std::function<std::string()>& bytes) {
   if (std::filesystem::exists(file)) {
     return;
   }
-  std::filesystem::create_directories(dir);
-  write_file(file, encode_png(release_board()));
+  std::filesystem::create_directories(file.parent_path());
+  write_file(file, bytes());
+}
+
+}  // namespace
+
+void ensure_demo_picture(const std::filesystem::path& files_root) {
+  ensure_file(files_root / "demo" / "release-board_1280x720.png",
+              [] { return encode_png(release_board()); });
+}
+
+void ensure_demo_sound(const std::filesystem::path& files_root) {
+  ensure_file(files_root / "demo" / "chime.wav", chime_wav);
 }
 
 std::string seed_attachment(UploadStore& uploads, const std::filesystem::path& uploads_dir,

@@ -6,6 +6,7 @@
 #include <future>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "raw_socket.hpp"
 #include "shared_demo.hpp"
@@ -203,6 +204,68 @@ TEST(Send, OneClientMessageIdStoresOneMessageHoweverOftenItArrives) {
   ASSERT_EQ(api("message/send", me, mine).status, 200);
   mine["body"]["content"] = "冒用编号";
   EXPECT_EQ(api("message/send", demo_user(3), mine).status, 409);
+}
+
+TEST(Send, CodeLocationAndCardAreStoredWithTheirBodyAndDelivered) {
+  auto me = demo_user(2);
+  auto peer = demo_user(3);
+  auto theirs = open_socket(P(), peer);
+  auto request = [&](const std::string& type, const json& body) {
+    return json{{"type", type},
+                {"talk_mode", 1},
+                {"to_from_id", peer.uid},
+                {"msg_id", fresh_msg_id()},
+                {"body", body}};
+  };
+  const std::vector<std::tuple<std::string, json, int, json>> cases{
+      {"code",
+       {{"lang", "go"}, {"code", "<b>fmt.Println(\"a\")</b>"}},
+       2,
+       {{"lang", "go"}, {"code", "<b>fmt.Println(\"a\")</b>"}}},
+      {"location",
+       {{"latitude", 31.23}, {"longitude", 121.47}, {"description", "人民广场"}},
+       7,
+       {{"latitude", 31.23}, {"longitude", 121.47}, {"description", "人民广场"}}},
+      {"card",
+       {{"user_id", demo_user(4).uid}},
+       8,
+       {{"user_id", demo_user(4).uid}, {"nickname", "刘洋"}, {"avatar", ""}}},
+  };
+  for (const auto& [type, body, kind, extra] : cases) {
+    auto reply = api("message/send", me, request(type, body));
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json()["msg_type"], kind);
+    EXPECT_EQ(json::parse(reply.json()["extra"].get<std::string>()), extra) << type;
+    auto live = next_message(*theirs);
+    EXPECT_EQ(live["body"]["msg_id"], reply.json()["msg_id"]) << type;
+  }
+  // A card shows only someone the sender knows: not a stranger, not a made-up number.
+  auto stranger = outsider(P());
+  for (auto user_id : {stranger.uid, std::int64_t{987654321}}) {
+    auto refused = api("message/send", me, request("card", {{"user_id", user_id}}));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(message_of(refused).find("名片"), std::string::npos) << refused.body;
+  }
+}
+
+TEST(Seed, TheKindsGroupHoldsEveryKindTheViewDraws) {
+  auto me = demo_user(1);
+  auto group = group_named(P(), me, "消息类型一览");
+  std::set<int> kinds;
+  bool escaped = false;
+  for (const auto& record : all_pages(P(), me, 2, group, 30)) {
+    kinds.insert(record["msg_type"].get<int>());
+    auto extra = json::parse(record["extra"].get<std::string>());
+    if (record["msg_type"] == 1 && extra.value("text", "").find("<b>") != std::string::npos) {
+      escaped = extra["content"].get<std::string>().find("&lt;b&gt;") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 12, 13, 1000, 1101, 1102, 1104, 1107,
+                                  1108, 1109, 1110}));
+  EXPECT_TRUE(escaped) << "text content is stored escaped, as the send path stores it";
+  auto sound = http_request(P(), "GET", "/files/demo/chime.wav");
+  EXPECT_EQ(sound.status, 200);
+  EXPECT_EQ(sound.body.substr(0, 4), "RIFF");
 }
 
 TEST(Send, BadRequestsAreRefusedWithAClearText) {

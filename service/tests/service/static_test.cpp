@@ -64,6 +64,23 @@ TEST_F(StaticTest, InterfaceRoutesFallBackToTheIndexButAssetsDoNot) {
   EXPECT_EQ(http_request(service_->port(), "DELETE", "/").status, 405);
 }
 
+TEST_F(StaticTest, InterfacePagesAndSettingsCarryTheContentPolicy) {
+  // The policy follows the public address settings.js hands out, not the bound one.
+  const std::string expected =
+      "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; "
+      "frame-ancestors 'none'; style-src 'self' 'unsafe-inline'; "
+      "img-src 'self' data: blob: http://im.test:1; media-src 'self' data: blob: http://im.test:1; "
+      "font-src 'self' data:; connect-src 'self' http://im.test:1 ws://im.test:1; "
+      "worker-src 'self' blob:";
+  for (const char* target : {"/", "/message", "/index.html", "/settings.js", "/assets/app.js"}) {
+    EXPECT_EQ(get(target).header("content-security-policy"), expected) << target;
+  }
+  // API replies are data, never a page.
+  EXPECT_EQ(http_request(service_->port(), "POST", "/api/v1/auth/login", "{}")
+                .header("content-security-policy"),
+            "");
+}
+
 TEST_F(StaticTest, ReleaseFilesAreServedAndNothingOutsideTheirFolders) {
   auto manifest = get("/downloads/linux-x86_64/latest.json");
   EXPECT_EQ(manifest.status, 200);

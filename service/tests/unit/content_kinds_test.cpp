@@ -78,10 +78,26 @@ TEST(ContentKinds, BadBodiesAreRefusedWithAReason) {
       {"code", {{"lang", "go"}, {"code", "  "}}},
       {"code", {{"lang", "<script>"}, {"code", "x"}}},
       {"code", {{"code", "x"}}},
+      {"location", {{"latitude", 91}, {"longitude", 0}}},
+      {"location", {{"latitude", 0}, {"longitude", -180.5}}},
+      {"location", {{"latitude", "31.2"}, {"longitude", 121.4}}},
+      {"location", {{"longitude", 121.4}}},
+      {"location", {{"latitude", 0}, {"longitude", 0}, {"description", std::string(256, 'a')}}},
   };
   for (const auto& [type, body] : cases) {
     EXPECT_NE(refusal(type, body), "") << type << " " << body.dump();
   }
+}
+
+TEST(ContentKinds, LocationKeepsItsCoordinatesAndATrimmedDescription) {
+  auto place = build(
+      "location",
+      {{"latitude", -33.8688}, {"longitude", 151.2093}, {"description", "  悉尼 <歌剧院> \n"}});
+  EXPECT_EQ(place.msg_type, 7);
+  EXPECT_EQ(
+      place.extra,
+      json({{"latitude", -33.8688}, {"longitude", 151.2093}, {"description", "悉尼 <歌剧院>"}}));
+  EXPECT_EQ(build("location", {{"latitude", 90}, {"longitude", -180}}).extra["description"], "");
 }
 
 TEST(ContentKinds, MediaAddressesAreWebOrOwnPaths) {

@@ -107,6 +107,9 @@ class App {
     for (const auto& p : plugins_)
       scripts.push_back(p.init_script);
     bridge_ = std::make_unique<Bridge>(content_.get(), router_, "main", origin_, scripts);
+    // Tests that drive the window see every command the page asked for.
+    if (const char* log = g_getenv("QUORIL_COMMAND_LOG"); options_.automation && log != nullptr)
+      bridge_->record_calls(log);
     if (options_.dev_url.empty())
       add_settings_notice(content_.get(), kAppOrigin);
     events_.attach(*bridge_);

@@ -83,7 +83,19 @@ bool Bridge::from_app_page() const {
   return uri != nullptr && url_has_origin(uri, origin_);
 }
 
+void Bridge::record_calls(const std::string& file) {
+  call_log_ = std::make_unique<std::ofstream>(file, std::ios::app);
+}
+
 void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (call_log_ && jsc_value_is_object(message)) {
+    GObjectPtr<JSCValue> args(jsc_value_object_get_property(message, "args"));
+    GCharPtr args_text(args ? jsc_value_to_json(args.get(), 0) : nullptr);
+    *call_log_ << Json{{"cmd", property_string(message, "cmd")},
+                       {"args", args_text ? args_text.get() : ""}}
+                      .dump(-1, ' ', false, Json::error_handler_t::replace)
+               << std::endl;
+  }
   if (!jsc_value_is_object(message) || property_string(message, "token") != token_ ||
       !from_app_page()) {
     webkit_script_message_reply_return_error_message(reply, "caller is not the application page");

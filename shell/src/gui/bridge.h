@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ class Bridge final : public EventSink {
   Bridge& operator=(const Bridge&) = delete;
 
   void attach(WebKitWebView* view) { view_ = view; }
+  // Appends every call that reaches the handler, allowed or not, to `file` as one JSON line
+  // {cmd, args}. Only for windows under automation: a test reads what a page asked for.
+  void record_calls(const std::string& file);
   void emit(std::string_view event, const nlohmann::json& payload) override;
 
  private:
@@ -35,6 +40,7 @@ class Bridge final : public EventSink {
   std::string token_;
   WebKitWebView* view_ = nullptr;
   gulong handler_id_ = 0;
+  std::unique_ptr<std::ofstream> call_log_;
 };
 
 }  // namespace quoril

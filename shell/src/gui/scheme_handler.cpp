@@ -3,8 +3,10 @@
 #include <optional>
 #include <string_view>
 
+#include "content_policy.h"
 #include "gobject_ptr.h"
 #include "settings_file.h"
+#include "settings_origins.h"
 
 namespace quoril {
 namespace {
@@ -16,8 +18,8 @@ bool is_text(std::string_view type) {
          type == "application/manifest+json" || type == "application/xml";
 }
 
-void respond(WebKitURISchemeRequest* request, guint status, std::string_view type,
-             std::string body) {
+void respond(WebKitURISchemeRequest* request, guint status, std::string_view type, std::string body,
+             const std::string& policy) {
   const std::string reason = status == 200 ? "OK" : "Not Found";
   GBytesPtr bytes(g_bytes_new(body.data(), body.size()));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
@@ -31,6 +33,7 @@ void respond(WebKitURISchemeRequest* request, guint status, std::string_view typ
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   // The files change only with the executable; settings.js may change between launches.
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -39,16 +42,18 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto& assets = *static_cast<const AssetTable*>(user_data);
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
 
-  if (path == kSettingsPath) {
-    if (auto text =
-            read_settings_override(g_getenv("QUORIL_SETTINGS_JS"), g_get_user_config_dir())) {
-      respond(request, 200, "text/javascript", std::move(*text));
-      return;
-    }
+  // Read on every request, like settings.js itself: the page's policy follows the deployment's
+  // service address, so a reload after changing the file needs no restart.
+  auto settings = read_settings_override(g_getenv("QUORIL_SETTINGS_JS"), g_get_user_config_dir());
+  const std::string policy = interface_content_policy(
+      settings_origins(settings ? std::optional<std::string_view>(*settings) : std::nullopt));
+  if (path == kSettingsPath && settings) {
+    respond(request, 200, "text/javascript", std::move(*settings), policy);
+    return;
   }
   const AssetEntry* entry = assets.resolve(path);
   if (entry == nullptr) {
-    respond(request, 404, "text/plain", "not found: " + std::string(path));
+    respond(request, 404, "text/plain", "not found: " + std::string(path), policy);
     return;
   }
   auto loaded = assets.load(*entry);
@@ -58,7 +63,7 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
     return;
   }
   Asset asset = std::move(loaded).value();
-  respond(request, 200, asset.content_type, std::move(asset.body));
+  respond(request, 200, asset.content_type, std::move(asset.body), policy);
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// The interface under the Content-Security-Policy the reference service sends: it works whole
+// (sign-in, socket, messages, uploads, other pages) without the policy ever having to block
+// anything, and the injection corpus written straight into storage runs nowhere.
+import { expect, test, type Browser, type Page } from '@playwright/test'
+import {
+  CLEAN,
+  fillInjectionStore,
+  injectionTrapReport,
+  installInjectionTrap,
+  requireInjector,
+} from './injection-store'
+import { DEMO_MOBILE, DEMO_PASSWORD, signInToken, useReferenceService } from './reference-service'
+import { row } from './signed-in'
+
+const service = useReferenceService()
+
+// A 1 by 1 PNG.
+const PIXEL = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+  'base64',
+)
+
+/** Markup only a payload could have put into the interface. */
+function liveMarkup(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const found: string[] = []
+    const risky = /^(javascript|vbscript|data:text|data:application)/
+    const active = ['SCRIPT', 'IFRAME', 'FRAME', 'OBJECT', 'EMBED', 'BASE', 'META', 'STYLE']
+    for (const el of document.querySelectorAll('#app *')) {
+      const tag = el.tagName.toUpperCase()
+      if ([...active, 'LINK', 'NOSCRIPT', 'TEMPLATE', 'MATH'].includes(tag)) found.push(tag)
+      for (const a of el.attributes) {
+        // eslint-disable-next-line no-control-regex -- control characters hide a scheme
+        const value = a.value.replace(/[\s\u0000-\u001f]/g, '').toLowerCase()
+        if (a.name.startsWith('on') || a.name === 'srcdoc' || risky.test(value))
+          found.push(`${tag} ${a.name}=${a.value.slice(0, 60)}`)
+      }
+    }
+    return found
+  })
+}
+
+async function trappedPage(browser: Browser, token?: string): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  await installInjectionTrap(context)
+  if (token) {
+    await context.addInitScript((value) => {
+      const entry = { value, expire: Date.now() + 3600_000 }
+      window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+    }, token)
+  }
+  return context.newPage()
+}
+
+test('the pages and settings carry the policy, derived from the service address', async () => {
+  const origin = new URL(service.baseUrl).host
+  for (const path of ['/', '/message', '/settings.js']) {
+    const policy = (await fetch(`${service.baseUrl}${path}`)).headers.get('content-security-policy')
+    expect(policy, path).toContain("script-src 'self';")
+    expect(policy, path).toContain("object-src 'none'")
+    expect(policy, path).toContain(`connect-src 'self' http://${origin} ws://${origin}`)
+  }
+})
+
+test('sign-in, socket, messages and a picture upload work without a violation', async ({
+  browser,
+}) => {
+  const page = await trappedPage(browser)
+  await page.goto(`${service.baseUrl}/auth/login`)
+  await page.getByPlaceholder('请输入手机号').fill(DEMO_MOBILE)
+  await page.getByPlaceholder('请输入密码').fill(DEMO_PASSWORD)
+  await page.getByPlaceholder('请输入密码').press('Enter')
+  await expect(page).toHaveURL(/\/message$/)
+  await expect(page.locator('.menu-rail__status')).toHaveText('在线')
+
+  await row(page, '刘洋').click()
+  const editor = page.locator('.message-composer .ql-editor')
+  await editor.click()
+  await page.keyboard.type('策略之下照常发送')
+  await page.keyboard.press('Enter')
+  await expect(page.locator('.message-row--own').last()).toContainText('策略之下照常发送')
+
+  await page
+    .locator('input[data-chooser="picture"]')
+    .setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: PIXEL })
+  await expect(editor.locator('img')).toHaveAttribute('src', /^http:\/\/127\.0\.0\.1:\d+\//)
+  const echoed = page.waitForResponse((r) => r.url().endsWith('/api/v1/message/send') && r.ok())
+  await page.keyboard.press('Enter')
+  await echoed
+
+  // The other pages load their own chunks and styles under the same policy.
+  for (const path of ['/contact', '/note', '/settings']) {
+    await page.goto(`${service.baseUrl}${path}`)
+    await expect(page.locator('.menu-rail__status')).toHaveText('在线')
+  }
+  expect(await injectionTrapReport(page)).toEqual(CLEAN)
+})
+
+test('no payload written into storage runs in any conversation', async ({ browser }) => {
+  requireInjector()
+  test.setTimeout(120_000)
+  const layout = fillInjectionStore(service, { perCarrier: 30 })
+  const page = await trappedPage(browser, await signInToken(service.baseUrl))
+  await page.goto(`${service.baseUrl}/message`)
+  await expect(page.locator('.talk-item').first()).toBeVisible()
+  const found = (await liveMarkup(page)).map((f) => `session list: ${f}`)
+
+  const search = page.locator('.talk-list__header input')
+  for (const conversation of layout.conversations) {
+    await search.fill(conversation.name)
+    await page
+      .locator('.talk-item')
+      .filter({ has: page.getByText(conversation.name, { exact: true }) })
+      .first()
+      .click()
+    const rows = page.locator('.message-list .message-row')
+    await expect
+      .poll(() => rows.count())
+      .toBeGreaterThanOrEqual(Math.min(30, conversation.payloads.length))
+    // Whatever a payload could trigger by loading a picture has happened by now.
+    await expect
+      .poll(() =>
+        page.evaluate(() =>
+          [...document.querySelectorAll('.message-list img')].every(
+            (img) => (img as HTMLImageElement).complete,
+          ),
+        ),
+      )
+      .toBe(true)
+    found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`))
+  }
+  expect(await injectionTrapReport(page)).toEqual(CLEAN)
+  expect(found).toEqual([])
+})
