@@ -117,29 +117,37 @@ test('payloads sent as messages are shown as the text they were and never run', 
     body: '{}',
   }).then((reply) => reply.json() as Promise<{ items: { name: string; to_from_id: number }[] }>)
   const liId = sessions.items.find((s) => s.name === '李明')?.to_from_id
+  // The service trims texts and refuses blank ones and texts over the composer's limit, as the
+  // composer would; code is kept as it is.
+  const trimmed = (payload: string) => payload.replace(/^[ \t\r\n]+|[ \t\r\n]+$/g, '')
+  const sendable = (payload: string) =>
+    trimmed(payload) !== '' && [...trimmed(payload)].length <= 1024
+  const refused: string[] = []
   for (const payload of PAYLOADS) {
-    const send = (type: string, body: Record<string, unknown>) =>
-      fetch(`${service.baseUrl}/api/v1/message/send`, {
+    const send = async (type: string, body: Record<string, unknown>) => {
+      const reply = await fetch(`${service.baseUrl}/api/v1/message/send`, {
         method: 'POST',
         headers: { Authorization: `Bearer ${wang}`, 'Content-Type': 'application/json' },
         body: JSON.stringify({ type, talk_mode: 1, to_from_id: liId, body }),
       })
-    // Texts over the composer's limit are refused by the service, as the composer would.
-    if ([...payload].length <= 1024)
-      await send('text', { content: payload, text: payload, mentions: [] })
-    await send('code', { code: payload, lang: payload.slice(0, 40) })
+      if (!reply.ok) refused.push(`${type} ${payload.slice(0, 60)}`)
+    }
+    if (sendable(payload)) await send('text', { content: payload, text: payload, mentions: [] })
+    if (trimmed(payload) !== '') await send('code', { code: payload, lang: 'html' })
   }
+  expect(refused).toEqual([])
   await page.reload()
   await row(page, '王芳').click()
   const { all, texts } = await readWholeConversation(page)
-  // every payload as code, and as a text bubble where it is short enough to be sent as text and
-  // holds no [label](address) link, whose label alone is shown
-  expect(PAYLOADS.filter((payload) => !all.includes(normalise(payload)))).toEqual([])
+  // every payload as code, and as a text bubble where it could be sent as text and holds no
+  // [label](address) link, whose label alone is shown
+  const codes = PAYLOADS.filter((payload) => trimmed(payload) !== '')
+  expect(codes.filter((payload) => !all.includes(normalise(payload)))).toEqual([])
   const asText = new Set(texts)
   const plainTexts = PAYLOADS.filter(
-    (payload) => [...payload].length <= 1024 && !/\[[^\]\n]+\]\(https?:/i.test(payload),
+    (payload) => sendable(payload) && !/\[[^\]\n]+\]\(https?:/i.test(payload),
   )
-  expect(plainTexts.filter((payload) => !asText.has(normalise(payload)))).toEqual([])
+  expect(plainTexts.filter((payload) => !asText.has(normalise(trimmed(payload))))).toEqual([])
   expect(await injectionTrapReport(page)).toEqual(CLEAN)
   await page.context().close()
 })
