@@ -70,18 +70,24 @@ async function openPage(page: Page, total: number) {
 async function measure(page: Page, total: number) {
   await openPage(page, total)
   // From the click to the frame in which the newest message is drawn.
+  await page.evaluate(() =>
+    document.addEventListener(
+      'click',
+      () => ((window as unknown as { __clicked: number }).__clicked = performance.now()),
+      { capture: true, once: true },
+    ),
+  )
+  await page
+    .locator('.talk-item')
+    .filter({ has: page.locator('.talk-item__name', { hasText: /^\s*同事 1\s*$/ }) })
+    .click()
   const switchMs = await page.evaluate(async (last) => {
-    const rowOf = [...document.querySelectorAll<HTMLElement>('.talk-item')].find(
-      (item) => item.querySelector('.talk-item__name')?.textContent?.trim() === '同事 1',
-    )
-    const started = performance.now()
-    rowOf?.click()
     await new Promise<void>((done) => {
       const check = () =>
         document.querySelector(`[data-msg-id="${last}"]`) ? done() : requestAnimationFrame(check)
-      requestAnimationFrame(check)
+      check()
     })
-    return performance.now() - started
+    return performance.now() - (window as unknown as { __clicked: number }).__clicked
   }, `m${total}`)
   await page.waitForFunction(
     (count) =>

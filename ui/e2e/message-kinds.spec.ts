@@ -229,3 +229,62 @@ test('the menu copies, quotes, downloads, revokes and deletes', async ({ browser
   await expect(messageRow(page, '数据.bin')).toHaveCount(0)
   await page.context().close()
 })
+
+test('the demo group of every kind draws each of them', async ({ browser }) => {
+  for (const theme of ['light', 'dark']) {
+    const page = await openAs(browser, service.baseUrl, DEMO.liMing)
+    await page.evaluate(
+      (value) => localStorage.setItem('IM_THEMEMODE', JSON.stringify({ value, expire: null })),
+      theme,
+    )
+    await page.reload()
+    await row(page, '消息类型一览').click()
+    const scroller = page.locator('.chat-plus__scroller')
+    const line = page.locator('.message-list__load-more')
+    await expect(async () => {
+      await scroller.evaluate(async (element) => {
+        element.scrollTop = element.clientHeight
+        await new Promise(requestAnimationFrame)
+        element.scrollTop = 0
+      })
+      await expect(line).toHaveText('― 没有更多消息 ―', { timeout: 2000 })
+    }).toPass({ timeout: 60_000 })
+    await scroller.evaluate((element) => (element.scrollTop = 0))
+    await expect(page.locator('.message-row').first()).toContainText('创建了群聊')
+    // walk down a screen at a time, noting which views were drawn
+    const views = new Set<string>()
+    for (let shot = 0; shot < 12; shot++) {
+      await page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+      )
+      const seen = await page
+        .locator('.message-row *')
+        .evaluateAll((all) => all.flatMap((element) => [...element.classList]))
+      seen.forEach((name) => views.add(name))
+      await page.screenshot({ path: test.info().outputPath(`demo-${theme}-${shot}.png`) })
+      const end = await scroller.evaluate((element) => {
+        const atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2
+        element.scrollTop += element.clientHeight * 0.9
+        return atEnd
+      })
+      if (end) break
+    }
+    for (const view of [
+      'text-message',
+      'code-message',
+      'image-message',
+      'audio-message',
+      'video-message',
+      'file-message',
+      'forward-message',
+      'login-message',
+      'mixed-message',
+      'group-notice-message',
+      'call-line',
+      'sys-tpl__user',
+      'unknown-message',
+    ])
+      expect(views, view).toContain(view)
+    await page.context().close()
+  }
+})
