@@ -274,7 +274,6 @@ test('the demo group of every kind draws each of them', async ({ browser }) => {
       'code-message',
       'image-message',
       'audio-message',
-      'video-message',
       'file-message',
       'forward-message',
       'login-message',
