@@ -5,6 +5,8 @@ interface ImportMetaEnv {
   readonly VITE_RSA_PUBLIC_KEY?: string
   readonly VITE_RELEASE_HOST_URL?: string
   readonly VITE_EMOTICON_BASE_URL?: string
+  /** "true" offers comments on notes */
+  readonly VITE_NOTE_COMMENTS_ENABLED?: string
 }
 
 interface ImportMeta {

@@ -3,15 +3,37 @@
 // handlers into the page's socket client.
 import type { App } from 'vue'
 import type { RouterHistory } from 'vue-router'
+import { useAsyncMessageStore } from './chat/async-message-store'
 import { chatFeature } from './chat/feature'
+import { TalkMode } from './chat/model/talk-mode'
+import { fetchContactList } from './contact/api'
 import { contactFeature } from './contact/feature'
+import { callApi } from './core/api-call'
 import type { Feature } from './core/feature'
 import { createAppRouter } from './core/router'
 import { registerSessionHooks } from './core/session-hooks'
 import { RAIL_BADGES } from './layout/rail-badges'
 import { noteFeature } from './note/feature'
+import { provideNoteSharePort, type Friend } from './note/share-port'
 import { pageSocket } from './realtime/socket-client'
 import { settingsFeature } from './settings/feature'
+
+// A shared note travels to each friend as a chat message; notes may not import either feature.
+provideNoteSharePort({
+  async loadFriends() {
+    const [err, reply] = await callApi(fetchContactList, {})
+    return err ? null : ((reply as { items?: Friend[] }).items ?? [])
+  },
+  sendText(toUserId, text) {
+    useAsyncMessageStore().addAsyncMessage({
+      type: 'text',
+      talk_mode: TalkMode.Single,
+      to_from_id: toUserId,
+      quote_id: '',
+      body: { content: text, text, mentions: [] },
+    })
+  },
+})
 
 export const features: Feature[] = [chatFeature, contactFeature, noteFeature, settingsFeature]
 

@@ -98,13 +98,50 @@ constexpr const char* kOpen = R"js(
   return true;
 )js";
 
-// The open conversation shows `arguments[0]` messages and every picture in it has loaded or
-// failed, so whatever a payload could trigger by loading has happened.
+// The conversation named `arguments[0]` is open and shows at least `arguments[1]` messages, none
+// of them still the previous conversation's (`arguments[2]`), and every picture in it has
+// loaded or failed, so whatever a payload could trigger by loading has happened. Answers the
+// ids of the messages shown, or null while not there yet.
 constexpr const char* kSettled = R"js(
+  const [name, expected, previous] = arguments;
+  const header = document.querySelector('.chat-header__name');
   const list = document.querySelector('.message-list');
-  if (!list || list.querySelectorAll('.message-row').length < arguments[0]) return false;
-  return [...list.querySelectorAll('img')].every((img) => img.complete);
+  if (!header || header.textContent.trim() !== name || !list) return null;
+  const ids = [...list.querySelectorAll('.message-row')].map((row) => row.dataset.msgId);
+  if (ids.length < expected || ids.some((id) => previous.includes(id))) return null;
+  return [...list.querySelectorAll('img')].every((img) => img.complete) ? ids : null;
 )js";
+
+// The page carries the policy and it is in force.
+void check_policy(WebDriver& driver) {
+  const auto policy = driver.execute_async(R"js(
+    const done = arguments[0];
+    fetch('/').then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));
+  )js");
+  ASSERT_TRUE(policy.is_string());
+  const std::string origin = "127.0.0.1:" + std::to_string(P());
+  EXPECT_NE(policy.get<std::string>().find("script-src 'self';"), std::string::npos) << policy;
+  EXPECT_NE(
+      policy.get<std::string>().find("connect-src 'self' http://" + origin + " ws://" + origin),
+      std::string::npos)
+      << policy;
+
+  // In force on the page itself: no eval, and an inline script does not run but is reported.
+  const auto held = driver.execute_async(R"js(
+    const done = arguments[0];
+    let evalResult = 'eval ran';
+    try { eval('1'); } catch (e) { evalResult = e.name; }
+    document.addEventListener('securitypolicyviolation',
+      (e) => done({ eval: evalResult, inline: window.__inlineRan === true,
+                    directive: e.violatedDirective }), { once: true });
+    const s = document.createElement('script');
+    s.textContent = 'window.__inlineRan = true';
+    document.body.appendChild(s);
+  )js");
+  EXPECT_EQ(held["eval"], "EvalError");
+  EXPECT_EQ(held["inline"], false);
+  EXPECT_EQ(held["directive"].get<std::string>().rfind("script-src", 0), 0u) << held;
+}
 
 class ShellInjectionGate : public ::testing::Test {
  protected:
@@ -130,39 +167,25 @@ class ShellInjectionGate : public ::testing::Test {
   std::unique_ptr<WebDriver> driver_;
 };
 
-TEST_F(ShellInjectionGate, PagesCarryThePolicyAndItHolds) {
-  const auto policy = driver_->execute_async(R"js(
-    const done = arguments[0];
-    fetch('/').then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));
-  )js");
-  ASSERT_TRUE(policy.is_string());
-  const std::string origin = "127.0.0.1:" + std::to_string(P());
-  EXPECT_NE(policy.get<std::string>().find("script-src 'self';"), std::string::npos) << policy;
-  EXPECT_NE(
-      policy.get<std::string>().find("connect-src 'self' http://" + origin + " ws://" + origin),
-      std::string::npos)
-      << policy;
-
-  // In force on the page itself: no eval, and an inline script does not run but is reported.
-  const auto held = driver_->execute_async(R"js(
-    const done = arguments[0];
-    let evalResult = 'eval ran';
-    try { eval('1'); } catch (e) { evalResult = e.name; }
-    document.addEventListener('securitypolicyviolation',
-      (e) => done({ eval: evalResult, inline: window.__inlineRan === true,
-                    directive: e.violatedDirective }), { once: true });
-    const s = document.createElement('script');
-    s.textContent = 'window.__inlineRan = true';
-    document.body.appendChild(s);
-  )js");
-  EXPECT_EQ(held["eval"], "EvalError");
-  EXPECT_EQ(held["inline"], false);
-  EXPECT_EQ(held["directive"].get<std::string>().rfind("script-src", 0), 0u) << held;
-}
-
-TEST_F(ShellInjectionGate, NoPayloadRunsInAnyConversation) {
+// One test per shell launch: the single-instance name lives as long as the D-Bus session.
+TEST_F(ShellInjectionGate, ThePolicyHoldsAndNoInjectedPayloadRuns) {
+  check_policy(*driver_);
   const auto layout = inject_corpus(shared.process().data_dir());
   const auto me = demo_user(1);
+  // The payloads reach the page as written: the service's escaping is not what holds them.
+  const auto& text = layout["conversations"][0];
+  ASSERT_EQ(text["carrier"], "text");
+  const auto newest =
+      api("message/records", me,
+          {{"talk_mode", 2}, {"to_from_id", text["to_from_id"]}, {"cursor", 0}, {"limit", 30}});
+  ASSERT_EQ(newest.status, 200) << newest.body;
+  bool raw_markup = false;
+  const auto page = newest.json();
+  for (const auto& record : page["items"])
+    raw_markup = raw_markup ||
+                 Json::parse(record["extra"].get<std::string>())["content"].get<std::string>().find(
+                     '<') != std::string::npos;
+  ASSERT_TRUE(raw_markup) << newest.body.substr(0, 400);
   driver_->execute(R"js(
     localStorage.setItem('IM_AUTH_TOKEN',
       JSON.stringify({ value: arguments[0], expire: Date.now() + 3600000 }));
@@ -179,12 +202,18 @@ TEST_F(ShellInjectionGate, NoPayloadRunsInAnyConversation) {
   // The session list with payload group names and remarks, before anything is opened.
   for (const auto& found : driver_->execute(kLiveMarkup))
     live.push_back("session list: " + found.get<std::string>());
+  Json shown = Json::array();
   for (const auto& conversation : layout["conversations"]) {
     const auto name = conversation["name"].get<std::string>();
     const auto expected = std::min<int>(30, static_cast<int>(conversation["payloads"].size()));
     ASSERT_TRUE(eventually_slow([&] { return driver_->execute(kOpen, {name}) == true; })) << name;
-    ASSERT_TRUE(eventually_slow([&] { return driver_->execute(kSettled, {expected}) == true; }))
-        << name;
+    ASSERT_TRUE(eventually_slow([&] {
+      auto ids = driver_->execute(kSettled, {name, expected, shown});
+      if (ids.is_null())
+        return false;
+      shown = std::move(ids);
+      return true;
+    })) << name;
     for (const auto& found : driver_->execute(kLiveMarkup))
       live.push_back(name + ": " + found.get<std::string>());
   }

@@ -1,10 +1,14 @@
-// The entries of a message's context menu.
+// The entries of a message's context menu, by the message's kind, sender and age.
 import type { DropdownOption } from 'naive-ui'
+import { MsgType } from './model/message-kinds'
 import type { MessageRecord } from './model/message-record'
 import { systemNow, timeInstant, type Now } from './model/time-text'
 
 /** The user may take a message back this long after sending it. */
 export const REVOKE_WINDOW_MS = 120_000
+
+const COPYABLE: readonly number[] = [MsgType.Text, MsgType.Image]
+const DOWNLOADABLE: readonly number[] = [MsgType.Image, MsgType.Audio, MsgType.Video, MsgType.File]
 
 export function canRevoke(record: MessageRecord, uid: number, now: Now = systemNow): boolean {
   if (record.is_revoked === 1 || record.from_id !== uid || uid <= 0) return false
@@ -17,8 +21,10 @@ export function messageMenuOptions(
   now: Now = systemNow,
 ): DropdownOption[] {
   const options: DropdownOption[] = []
+  if (COPYABLE.includes(record.msg_type)) options.push({ key: 'copy', label: '复制' })
   if (canRevoke(record, uid, now)) options.push({ key: 'revoke', label: '撤回' })
   options.push({ key: 'quote', label: '回复' })
   options.push({ key: 'delete', label: '删除' })
+  if (DOWNLOADABLE.includes(record.msg_type)) options.push({ key: 'download', label: '下载' })
   return options
 }

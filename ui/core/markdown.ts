@@ -13,6 +13,7 @@ import sub from 'markdown-it-sub'
 import sup from 'markdown-it-sup'
 import taskLists from 'markdown-it-task-lists'
 import { settings } from './settings'
+import './markdown.css'
 
 const ALLOWED_TAGS = [
   'a',

@@ -40,3 +40,29 @@ it('leaves clicks on elements inside an anchor to the shell', () => {
   expect(result).toEqual({ prevented: false, opened: [] })
   expect(shell.calls).toEqual([])
 })
+
+it('leaves download links to the web view, unless they are not web or file data', () => {
+  expect(click('<a download="a.md" href="blob:http://localhost/1">x</a>')).toEqual({
+    prevented: false,
+    opened: [],
+  })
+  expect(click('<a download href="https://example.com/f">x</a>').prevented).toBe(false)
+  expect(click('<a download href="javascript:alert(1)">x</a>')).toEqual({
+    prevented: true,
+    opened: [],
+  })
+})
+
+it('opens links into the application in place', () => {
+  installFakeShell()
+  document.body.innerHTML =
+    '<a alt="link" href="http://localhost/note?article_id=3&amp;share_token=t">x</a><a alt="link" href="https://example.com/note">y</a>'
+  const open = vi.fn()
+  const route = (url: URL) => (url.origin === 'http://localhost' ? url.pathname + url.search : null)
+  const remove = installLinkHandler(document.body, { route, open })
+  for (const anchor of document.querySelectorAll('a')) {
+    anchor.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }))
+  }
+  remove()
+  expect(open.mock.calls).toEqual([['/note?article_id=3&share_token=t']])
+})

@@ -88,7 +88,7 @@ test('text, mentions and a quote are sent from the editor and stay after a reloa
   const quotedId = await messageRow(page, '我这边也没问题').getAttribute('data-msg-id')
   const quoted = page.locator(`.message-row[data-msg-id="${quotedId}"]`)
   for (let i = 0; i < 2; i++) {
-    await quoted.click({ button: 'right' })
+    await quoted.locator('.message-row__bubble').click({ button: 'right' })
     await page.locator('.n-dropdown-option').filter({ hasText: '回复' }).click()
   }
   await expect(editor(page).locator('.quote-card')).toHaveCount(1)
@@ -103,7 +103,7 @@ test('text, mentions and a quote are sent from the editor and stay after a reloa
   await expect(lastOwn(page).locator('.message-row__quote')).toContainText('我这边也没问题')
 
   // the "×" of a card takes it away again
-  await quoted.click({ button: 'right' })
+  await quoted.locator('.message-row__bubble').click({ button: 'right' })
   await page.locator('.n-dropdown-option').filter({ hasText: '回复' }).click()
   await editor(page).locator('.quote-card__close').click()
   await expect(editor(page).locator('.quote-card')).toHaveCount(0)

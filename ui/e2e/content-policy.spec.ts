@@ -106,6 +106,7 @@ test('no payload written into storage runs in any conversation', async ({ browse
   const found = (await liveMarkup(page)).map((f) => `session list: ${f}`)
 
   const search = page.locator('.talk-list__header input')
+  let shown: string[] = []
   for (const conversation of layout.conversations) {
     await search.fill(conversation.name)
     await page
@@ -113,20 +114,27 @@ test('no payload written into storage runs in any conversation', async ({ browse
       .filter({ has: page.getByText(conversation.name, { exact: true }) })
       .first()
       .click()
-    const rows = page.locator('.message-list .message-row')
-    await expect
-      .poll(() => rows.count())
-      .toBeGreaterThanOrEqual(Math.min(30, conversation.payloads.length))
-    // Whatever a payload could trigger by loading a picture has happened by now.
+    await expect(page.locator('.chat-header__name')).toHaveText(conversation.name)
+    // Settled: this conversation's messages are shown (none of the previous one's) and every
+    // picture has loaded or failed, so whatever a payload could trigger by loading has happened.
+    const expected = Math.min(30, conversation.payloads.length)
     await expect
       .poll(() =>
-        page.evaluate(() =>
-          [...document.querySelectorAll('.message-list img')].every(
-            (img) => (img as HTMLImageElement).complete,
-          ),
+        page.evaluate(
+          ([expected, previous]) => {
+            const list = document.querySelector('.message-list')
+            const rows = [...(list?.querySelectorAll<HTMLElement>('.message-row') ?? [])]
+            const ids = rows.map((row) => row.dataset.msgId ?? '')
+            if (ids.length < expected || ids.some((id) => previous.includes(id))) return false
+            return [...(list?.querySelectorAll('img') ?? [])].every((img) => img.complete)
+          },
+          [expected, shown] as const,
         ),
       )
       .toBe(true)
+    shown = await page
+      .locator('.message-list .message-row')
+      .evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.msgId ?? ''))
     found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`))
   }
   expect(await injectionTrapReport(page)).toEqual(CLEAN)

@@ -107,7 +107,10 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await expect(lastRow(b)).toContainText('正在')
 
   const quotedId = await messageRow(a, '第一条实时消息').getAttribute('data-msg-id')
-  await a.locator(`.message-row[data-msg-id="${quotedId}"]`).click({ button: 'right' })
+  await a
+    .locator(`.message-row[data-msg-id="${quotedId}"]`)
+    .locator('.message-row__bubble')
+    .click({ button: 'right' })
   await a.locator('.n-dropdown-option').filter({ hasText: '回复' }).click()
   await say(a, '这是回复')
   await expect(lastRow(b)).toContainText('这是回复')
@@ -118,7 +121,10 @@ test('what A sends shows live at B, in the list with its count and in the open c
     .setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: PIXEL })
   await expect(editor(a).locator('img')).toHaveCount(1)
   await a.keyboard.press('Enter')
-  await expect(lastRow(b)).toContainText('[图片消息]')
+  await expect(lastRow(b).locator('.image-message img')).toHaveAttribute(
+    'src',
+    /^http:\/\/127\.0\.0\.1:\d+\//,
+  )
 
   // several chunks of varied bytes, so that a chunk in the wrong place would show
   const content = Buffer.alloc(7 * 1024 * 1024)
@@ -150,7 +156,7 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await expect(revoked.locator('.message-row__status')).toHaveCount(0)
   const revokedId = await revoked.getAttribute('data-msg-id')
   await expect(messageRow(b, '马上撤回的话')).toHaveCount(1)
-  await revoked.click({ button: 'right' })
+  await revoked.locator('.message-row__bubble').click({ button: 'right' })
   await a.locator('.n-dropdown-option').filter({ hasText: '撤回' }).click()
   await expect(b.locator(`.message-row[data-msg-id="${revokedId}"]`)).toContainText(
     '此消息已被撤回',

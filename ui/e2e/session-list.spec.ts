@@ -39,22 +39,26 @@ test('a long history pages back to its first message', async ({ browser }) => {
   await row(page, '产品研发群').click()
   const line = page.locator('.message-list__load-more')
   await expect(messageRow(page, '我这边也没问题')).toBeVisible()
-  await expect(page.locator('.message-row')).toHaveCount(30)
+  const records = page.locator('.message-list')
+  await expect(records).toHaveAttribute('data-records', '30')
   await expect(page.getByRole('button', { name: '回到底部' })).not.toHaveClass(/--shown/)
 
   for (let pages = 0; pages < 20; pages++) {
     if ((await line.textContent())?.includes('没有更多消息')) break
-    const before = await page.locator('.message-row').count()
+    const before = await records.getAttribute('data-records')
     // Right after opening, the list holds its end in view for a moment: scroll up until it pages.
     await expect(async () => {
-      await page.locator('.message-list__scroller').evaluate((element) => (element.scrollTop = 0))
-      await expect(page.locator('.message-row')).not.toHaveCount(before, { timeout: 1000 })
+      await page.locator('.chat-plus__scroller').evaluate((element) => (element.scrollTop = 0))
+      await expect(records).not.toHaveAttribute('data-records', before ?? '', { timeout: 1000 })
     }).toPass()
   }
   await expect(line).toHaveText('― 没有更多消息 ―')
   // the group's creation, 320 messages since, and the two that arrived after
-  await expect(page.locator('.message-row')).toHaveCount(323)
-  await expect(page.locator('.message-row').first()).toContainText('[创建群消息]')
+  await expect(records).toHaveAttribute('data-records', '323')
+  // only the rows near the viewport are in the page: at the top, the group's creation
+  await page.locator('.chat-plus__scroller').evaluate((element) => (element.scrollTop = 0))
+  expect(await page.locator('.message-row').count()).toBeLessThan(60)
+  await expect(page.locator('.message-row').first()).toContainText('创建了群聊')
   // reading old messages: the way back down is offered
   await expect(page.getByRole('button', { name: '回到底部' })).toHaveClass(/--shown/)
   await page.getByRole('button', { name: '回到底部' }).click()

@@ -1,7 +1,13 @@
 // How the notes library plugs into the application.
-import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 
 export const noteFeature: Feature = {
-  routes: [emptySection('/note', { title: '笔记', text: '暂无笔记' }, 'note')],
+  routes: [
+    {
+      path: '/note',
+      name: 'note',
+      meta: { auth: true },
+      component: () => import('./NotePage.vue'),
+    },
+  ],
 }

@@ -100,14 +100,11 @@ void seed_demo(App& app) {
     seed_demo_conversations(app.store, uploads_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kConversationsSeededKey, std::to_string(now));
   }
-<<<<<<< HEAD
   if (complete && !app.store.meta.get(kKindsSeededKey)) {
     seed_kinds_showcase(app.store, uploads_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kKindsSeededKey, std::to_string(now));
   }
-=======
   seed_demo_contacts(app.store, ids, now);
->>>>>>> svc-contacts
   if (complete && !app.store.meta.get(kNotesSeededKey)) {
     seed_demo_notes(app.store, annexes_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kNotesSeededKey, std::to_string(now));
