@@ -184,6 +184,9 @@ test('a note shared with a friend opens read-only from its link and carries comm
   await li.getByTestId('share-friends').click()
   await li.keyboard.type('王芳')
   await li.locator('.n-base-select-option').filter({ hasText: '王芳' }).click()
+  // the picker's list stays open over the dialog until the focus leaves it
+  await li.keyboard.press('Tab')
+  await expect(li.locator('.n-base-select-option')).toHaveCount(0)
   await li.locator('.n-card').getByRole('button', { name: '发送' }).click()
   await expect(toast(li, '已发往 1 位好友的聊天（每人链接仅本人可用）')).toBeVisible()
 

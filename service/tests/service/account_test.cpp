@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include "accounts.hpp"
@@ -269,10 +270,10 @@ class SmtpListener {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 1);
     socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd_, 1) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("the test SMTP listener could not open a loopback port");
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { serve(); });
   }

@@ -220,8 +220,9 @@ TEST(GroupRoles, NobodyActsOnTheOwnerAndAdministratorsSpareEachOther) {
 
 TEST(GroupLines, EachChangeWritesItsLineAndReachesTheMembersLive) {
   const auto& c = cast();
-  auto [socket, upgrade] = WsClient::connect(P(), "/wss/default.io?token=" + c.member.token);
-  ASSERT_TRUE(socket) << upgrade;
+  auto connected = WsClient::connect(P(), "/wss/default.io?token=" + c.member.token);
+  auto& socket = connected.first;
+  ASSERT_TRUE(socket) << connected.second;
   ASSERT_TRUE(socket->next_event("connect", 2s));
 
   auto group = new_group("事件群");
