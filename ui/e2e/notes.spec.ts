@@ -184,9 +184,9 @@ test('a note shared with a friend opens read-only from its link and carries comm
   await li.getByTestId('share-friends').click()
   await li.keyboard.type('王芳')
   await li.locator('.n-base-select-option').filter({ hasText: '王芳' }).click()
-  // the picker's list stays open over the dialog until the focus leaves it
-  await li.keyboard.press('Tab')
-  await expect(li.locator('.n-base-select-option')).toHaveCount(0)
+  // the picker's list stays open over the dialog until it is dismissed
+  await li.keyboard.press('Escape')
+  await expect(li.locator('.n-base-select-menu')).toBeHidden()
   await li.locator('.n-card').getByRole('button', { name: '发送' }).click()
   await expect(toast(li, '已发往 1 位好友的聊天（每人链接仅本人可用）')).toBeVisible()
 
@@ -195,10 +195,12 @@ test('a note shared with a friend opens read-only from its link and carries comm
   await row(wang, '李明').click()
   const message = messageRow(wang, '给你分享了一篇笔记')
   await expect(message).toContainText('《Shared plan》')
-  const link = /\((http[^)\s]+\/note\?article_id=\d+&share_token=\w+)\)/.exec(
-    (await message.last().textContent()) ?? '',
-  )?.[1]
-  expect(link).toBeTruthy()
+  // the message shows the title as a link to the note
+  const link = await message
+    .last()
+    .getByRole('link', { name: '《Shared plan》' })
+    .getAttribute('href')
+  expect(link).toMatch(/^http:\/\/[^/]+\/note\?article_id=\d+&share_token=\w+$/)
 
   // a link to the application clicked inside it opens in place, not in another window
   await openNotes(wang, service.baseUrl)
