@@ -13,8 +13,10 @@ export function openModal(
     render: () => render(close),
     onAfterLeave: () => modal?.destroy(),
   })
+  // The service keeps its own open state, which the returned handle cannot switch off; a dialog
+  // closed from inside is removed outright.
   function close() {
-    if (modal) modal.show = false
+    modal?.destroy()
   }
   return close
 }
