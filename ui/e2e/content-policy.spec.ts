@@ -117,25 +117,32 @@ test('no payload written into storage runs in any conversation', async ({ browse
     await expect(page.locator('.chat-header__name')).toHaveText(conversation.name)
     // Settled: this conversation's messages are shown (none of the previous one's) and every
     // picture has loaded or failed, so whatever a payload could trigger by loading has happened.
-    const expected = Math.min(30, conversation.payloads.length)
     await expect
       .poll(() =>
-        page.evaluate(
-          ([expected, previous]) => {
-            const list = document.querySelector('.message-list')
-            const rows = [...(list?.querySelectorAll<HTMLElement>('.message-row') ?? [])]
-            const ids = rows.map((row) => row.dataset.msgId ?? '')
-            if (ids.length < expected || ids.some((id) => previous.includes(id))) return false
-            return [...(list?.querySelectorAll('img') ?? [])].every((img) => img.complete)
-          },
-          [expected, shown] as const,
-        ),
+        page.evaluate((previous) => {
+          const list = document.querySelector('.message-list')
+          const rows = [...(list?.querySelectorAll<HTMLElement>('.message-row') ?? [])]
+          const ids = rows.map((row) => row.dataset.msgId ?? '')
+          if (ids.length === 0 || ids.some((id) => previous.includes(id))) return false
+          return [...(list?.querySelectorAll('img') ?? [])].every((img) => img.complete)
+        }, shown),
       )
       .toBe(true)
+    // The list keeps only the rows near the view mounted: walk it from the newest to the oldest.
+    const scroller = page.locator('.message-list .chat-plus__scroller')
+    for (let step = 0; step < 60; step++) {
+      found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`))
+      const moved = await scroller.evaluate((element) => {
+        const before = element.scrollTop
+        element.scrollTop = Math.max(0, before - element.clientHeight * 0.8)
+        return element.scrollTop !== before
+      })
+      if (!moved) break
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)))
+    }
     shown = await page
       .locator('.message-list .message-row')
       .evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.msgId ?? ''))
-    found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`))
   }
   expect(await injectionTrapReport(page)).toEqual(CLEAN)
   expect(found).toEqual([])
