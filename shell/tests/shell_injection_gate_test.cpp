@@ -103,13 +103,26 @@ constexpr const char* kOpen = R"js(
 // loaded or failed, so whatever a payload could trigger by loading has happened. Answers the
 // ids of the messages shown, or null while not there yet.
 constexpr const char* kSettled = R"js(
-  const [name, expected, previous] = arguments;
+  const [name, previous] = arguments;
   const header = document.querySelector('.chat-header__name');
   const list = document.querySelector('.message-list');
   if (!header || header.textContent.trim() !== name || !list) return null;
   const ids = [...list.querySelectorAll('.message-row')].map((row) => row.dataset.msgId);
-  if (ids.length < expected || ids.some((id) => previous.includes(id))) return null;
+  if (ids.length === 0 || ids.some((id) => previous.includes(id))) return null;
   return [...list.querySelectorAll('img')].every((img) => img.complete) ? ids : null;
+)js";
+
+// Moves the message list up by most of a screen; false once it is at the top.
+constexpr const char* kScrollUp = R"js(
+  const scroller = document.querySelector('.message-list .chat-plus__scroller');
+  if (!scroller) return false;
+  const before = scroller.scrollTop;
+  scroller.scrollTop = Math.max(0, before - scroller.clientHeight * 0.8);
+  return scroller.scrollTop !== before;
+)js";
+
+constexpr const char* kMountedIds = R"js(
+  return [...document.querySelectorAll('.message-list .message-row')].map((row) => row.dataset.msgId);
 )js";
 
 // The page carries the policy and it is in force.
@@ -205,17 +218,22 @@ TEST_F(ShellInjectionGate, ThePolicyHoldsAndNoInjectedPayloadRuns) {
   Json shown = Json::array();
   for (const auto& conversation : layout["conversations"]) {
     const auto name = conversation["name"].get<std::string>();
-    const auto expected = std::min<int>(30, static_cast<int>(conversation["payloads"].size()));
     ASSERT_TRUE(eventually_slow([&] { return driver_->execute(kOpen, {name}) == true; })) << name;
     ASSERT_TRUE(eventually_slow([&] {
-      auto ids = driver_->execute(kSettled, {name, expected, shown});
+      auto ids = driver_->execute(kSettled, {name, shown});
       if (ids.is_null())
         return false;
       shown = std::move(ids);
       return true;
     })) << name;
-    for (const auto& found : driver_->execute(kLiveMarkup))
-      live.push_back(name + ": " + found.get<std::string>());
+    // The list keeps only the rows near the view mounted: walk it from the newest to the oldest.
+    for (int step = 0; step < 60; ++step) {
+      for (const auto& found : driver_->execute(kLiveMarkup))
+        live.push_back(name + ": " + found.get<std::string>());
+      if (driver_->execute(kScrollUp) != true)
+        break;
+    }
+    shown = driver_->execute(kMountedIds);
   }
 
   const auto report = driver_->execute("return window.__injectionTrap;");
