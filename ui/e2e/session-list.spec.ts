@@ -11,7 +11,9 @@ test('the list shows last activity first with pins, mute and unread; opening cle
   expect((await rowNames(page)).slice(0, 3)).toEqual(['周末羽毛球', '刘洋', '产品研发群'])
 
   const muted = row(page, '周末羽毛球')
-  await expect(muted.locator('.talk-item__muted')).toBeVisible()
+  await expect(
+    page.locator('.menu-rail__item', { hasText: '消息' }).locator('.menu-rail__dot'),
+  ).toHaveCount(1)
   await expect(muted.locator('.talk-item__unread')).toHaveCount(0)
   await expect(muted.locator('.talk-item__badge')).toHaveText(['群'])
   await expect(row(page, '产品研发群').locator('.talk-item__badge')).toHaveText(['顶', '群'])
@@ -30,7 +32,9 @@ test('the list shows last activity first with pins, mute and unread; opening cle
   await expect(row(page, '刘洋').locator('.talk-item__unread')).toHaveText('1')
   await expect(row(page, '产品研发群').locator('.talk-item__unread')).toHaveCount(0)
   // still unread elsewhere, muted conversations included
-  await expect(page.locator('.menu-rail__dot')).toHaveCount(1)
+  await expect(
+    page.locator('.menu-rail__item', { hasText: '消息' }).locator('.menu-rail__dot'),
+  ).toHaveCount(1)
   await page.context().close()
 })
 
