@@ -58,6 +58,36 @@ describe('loading the list', () => {
     expect(port.refreshPresence).toHaveBeenCalledWith([5, 6])
   })
 
+  it('keeps rows that live messages changed while the request was in flight', async () => {
+    let answer!: (reply: unknown) => void
+    mocked(api.fetchTalkSessionList).mockReturnValue(
+      new Promise((resolve) => (answer = resolve)) as never,
+    )
+    const talk = useTalkStore()
+    talk.items = [session({ to_from_id: 1, msg_text: 'old', updated_at: '2026-03-01 10:00' })]
+    const loading = talk.loadTalkList()
+    talk.updateMessage({ index_name: '1_1', msg_text: 'live', updated_at: '2026-03-01 10:05' })
+    talk.addItem(session({ to_from_id: 7, msg_text: 'first words' }))
+    // the reply was made before both events
+    answer({
+      items: [
+        { talk_mode: 1, to_from_id: 1, msg_text: 'old', updated_at: '2026-03-01 10:00' },
+        { talk_mode: 1, to_from_id: 2, msg_text: 'other', updated_at: '2026-03-02 10:00' },
+      ],
+    })
+    await loading
+    expect(keys(talk.items)).toEqual(['1_7', '1_1', '1_2'])
+    expect(talk.items.map((item) => item.msg_text)).toEqual(['first words', 'live', 'other'])
+    expect(talk.items[1].unread_num).toBe(1)
+
+    // once loaded, a later reload takes the service's word again
+    mocked(api.fetchTalkSessionList).mockResolvedValue({
+      items: [{ talk_mode: 1, to_from_id: 2, msg_text: 'other', updated_at: '2026-03-02 10:00' }],
+    })
+    await talk.loadTalkList()
+    expect(keys(talk.items)).toEqual(['1_2'])
+  })
+
   it('keeps the previous list when a reload fails', async () => {
     const talk = useTalkStore()
     talk.items = [session({ to_from_id: 1 })]

@@ -34,6 +34,16 @@ type SessionPatch = Partial<SessionRecord> & { index_name: string }
 const byUpdatedAtDescending = (a: SessionRecord, b: SessionRecord) =>
   a.updated_at < b.updated_at ? 1 : a.updated_at > b.updated_at ? -1 : 0
 
+/**
+ * Rows changed by live events while a list request is in flight: the reply may have been made
+ * before those events, so for these rows the client's own state is the newer one.
+ */
+const liveDuringLoad = { loads: 0, keys: new Set<string>() }
+
+const noteLiveChange = (key: string) => {
+  if (liveDuringLoad.loads > 0) liveDuringLoad.keys.add(key)
+}
+
 const target = (session: SessionRecord) => ({
   talk_mode: session.talk_mode,
   to_from_id: session.to_from_id,
@@ -63,6 +73,7 @@ export const useTalkStore = defineStore('talk', {
     },
 
     addItem(record: SessionRecord) {
+      noteLiveChange(record.index_name)
       this.items.unshift(record)
     },
 
@@ -90,6 +101,7 @@ export const useTalkStore = defineStore('talk', {
       const index = this.findIndex(message.index_name)
       if (index < 0) return
       const item = this.items[index]
+      noteLiveChange(item.index_name)
       item.unread_num = own ? 0 : item.unread_num + 1
       item.msg_text = message.msg_text
       item.updated_at = message.updated_at
@@ -106,15 +118,25 @@ export const useTalkStore = defineStore('talk', {
     },
 
     async loadTalkList() {
-      const [err, reply] = await callApi(fetchTalkSessionList, {})
-      if (err) return
-      const drafts = useEditorDraftStore()
-      const items = (reply.items ?? []).map((given) => {
-        const session = normalizeSession(given)
-        session.draft_text = drafts.draftText(session.index_name)
-        return session
+      liveDuringLoad.loads += 1
+      const [err, reply] = await callApi(fetchTalkSessionList, {}).finally(() => {
+        liveDuringLoad.loads -= 1
       })
-      this.items = items.sort(byUpdatedAtDescending)
+      const liveKeys = [...liveDuringLoad.keys]
+      if (liveDuringLoad.loads === 0) liveDuringLoad.keys.clear()
+      if (err) return
+      // Rows that changed while loading keep the client's state and their place in front.
+      const changed = new Set(liveKeys)
+      const liveRows = this.items.filter((item) => changed.has(item.index_name))
+      const drafts = useEditorDraftStore()
+      const loaded = (reply.items ?? [])
+        .map((given) => {
+          const session = normalizeSession(given)
+          session.draft_text = drafts.draftText(session.index_name)
+          return session
+        })
+        .filter((session) => !changed.has(session.index_name))
+      this.items = [...liveRows, ...loaded.sort(byUpdatedAtDescending)]
       this.loadStatus = LoadStatus.Loaded
       void this.refreshSessionFriendsPresence()
     },
