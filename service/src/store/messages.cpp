@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "security/random.hpp"
@@ -170,19 +171,37 @@ SendOutcome MessageStore::send(const NewMessage& message) {
   auto where = ConversationRef::of(message.talk_mode, message.from_id, message.to_from_id);
   auto db = shared_.connection();
   Transaction tx(db);
+  // A client message id already stored: the sender's own retry gets the stored message back.
+  auto earlier_send = [&]() -> std::optional<SendOutcome> {
+    auto sequence = sequence_of(db, where, message.msg_id);
+    if (!sequence) {
+      return std::nullopt;
+    }
+    auto earlier = message_by_sequence(db, *sequence);
+    if (earlier && earlier->from_id == message.from_id) {
+      return SendOutcome{SendStatus::Repeated, std::move(earlier)};
+    }
+    return SendOutcome{SendStatus::IdTaken, std::nullopt};
+  };
   if (!message.msg_id.empty()) {
-    if (auto sequence = sequence_of(db, where, message.msg_id)) {
-      auto earlier = message_by_sequence(db, *sequence);
-      if (earlier && earlier->from_id == message.from_id) {
-        return {SendStatus::Repeated, std::move(earlier)};
-      }
-      return {SendStatus::IdTaken, std::nullopt};
+    if (auto outcome = earlier_send()) {
+      return std::move(*outcome);
     }
   }
   if (auto refusal = send_refusal(db, message.talk_mode, message.from_id, message.to_from_id)) {
     return {SendStatus::Refused, std::nullopt, *refusal};
   }
   auto stored = append_message(db, message);
+  if (!stored) {
+    // On PostgreSQL transactions run side by side: a retry with the same id can be stored
+    // between the look-up above and the insert, which then stores nothing. It answers as if it
+    // had come second.
+    auto outcome = earlier_send();
+    if (!outcome) {
+      throw std::runtime_error("a message that was not stored was not found either");
+    }
+    return std::move(*outcome);
+  }
   tx.commit();
   return {SendStatus::Stored, std::move(stored)};
 }
