@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reference service benchmarks (figures, not pass/fail): memory per idle socket at 1,000 and
 # 10,000 sockets, ping→pong round trips under 2,000 sockets, sign-in requests per second, history
-# pages at both ends of a 100,000-message conversation, group message fan-out to 2,000 sockets.
+# pages at both ends of a 100,000-message conversation, group message fan-out to 2,000 sockets
+# on SQLite, on PostgreSQL and on two instances sharing PostgreSQL and Redis.
 # Uses the release build; BUILD_DIR overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,7 +21,13 @@ ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 echo "open-file limit: $(ulimit -n)"
 
 echo; echo "== group message fan-out: 2,000 users with a socket each, groups of 50"
-"$fanout"
+# PostgreSQL for the fan-out's second and third setups: the tests' own throw-away server.
+pgdir="$(cd "$build" && pwd)/bench-postgres"
+pgctl=service/tests/support/postgres_server
+"$pgctl" start "$pgdir" >/dev/null
+QUORIL_TEST_POSTGRES="postgresql://quoril@/postgres?host=$pgdir" "$fanout" || status=$?
+"$pgctl" stop "$pgdir"
+[ "${status:-0}" -eq 0 ] || exit "$status"
 
 password="bench-$RANDOM-$RANDOM"
 data="$(mktemp -d)"

@@ -4,6 +4,11 @@
 // send-to-receive latency (p50/p99) per offered rate, against a baseline measured first in
 // the same run: one message into a quiet private conversation. Also the service's memory per
 // idle socket. Figures only, no pass/fail; the client shares the machine with the service.
+//
+// Three setups side by side: one instance on SQLite, one on PostgreSQL, and two instances on
+// PostgreSQL sharing events through Redis (sockets and senders spread over both, so most
+// deliveries cross). PostgreSQL is the server named by QUORIL_TEST_POSTGRES (bench.sh starts
+// one); the CPU each part used while a rate ran shows where each setup is bound.
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +24,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "bench_figures.hpp"
+#include "redis_server.hpp"
 #include "security/keys.hpp"
 #include "security/tokens.hpp"
 #include "service_process.hpp"
@@ -174,9 +182,9 @@ struct Population {
   std::vector<std::int64_t> groups;
 };
 
-Population populate(const fs::path& dir) {
+Population populate(const std::string& database, const fs::path& dir) {
   Population p;
-  Store store(dir / "quoril.db");
+  Store store(database);
   auto now = static_cast<std::int64_t>(std::time(nullptr));
   for (int i = 0; i < kUsers; ++i) {
     auto id = store.accounts.create_user(
@@ -209,8 +217,32 @@ struct Figures {
   long failed;
 };
 
-// Offers `rate` group messages per second for kMeasure, from random members.
-Figures run_rate(std::uint16_t port, const Population& p, Receivers& receivers, int rate) {
+// Where the CPU went while a rate ran, in cores (CPU seconds per second).
+struct CpuSplit {
+  double service = 0, database = 0, redis = 0, client = 0;
+};
+
+struct Processes {
+  std::vector<int> services;
+  int database = 0;  // the PostgreSQL server, whose backends are its children
+  int redis = 0;
+
+  CpuSplit now() const {
+    CpuSplit used;
+    for (int pid : services) {
+      used.service += quoril::bench::cpu_seconds(pid);
+    }
+    used.database = database ? quoril::bench::tree_cpu_seconds(database) : 0;
+    used.redis = redis ? quoril::bench::cpu_seconds(redis) : 0;
+    used.client = quoril::bench::cpu_seconds(::getpid());
+    return used;
+  }
+};
+
+// Offers `rate` group messages per second for kMeasure, from random members; sender thread t
+// posts to instance t % ports.size().
+Figures run_rate(const std::vector<std::uint16_t>& ports, const Population& p, Receivers& receivers,
+                 int rate) {
   receivers.latency_ms.clear();
   receivers.delivered = 0;
   receivers.recording = true;
@@ -220,7 +252,7 @@ Figures run_rate(std::uint16_t port, const Population& p, Receivers& receivers, 
   std::vector<std::thread> senders;
   for (int t = 0; t < kSenderThreads; ++t) {
     senders.emplace_back([&, t] {
-      Sender sender(port);
+      Sender sender(ports[static_cast<std::size_t>(t) % ports.size()]);
       std::mt19937 random(static_cast<unsigned>(t + 1));
       auto interval = std::chrono::duration<double>(kSenderThreads / static_cast<double>(rate));
       auto next = start;
@@ -255,37 +287,92 @@ Figures run_rate(std::uint16_t port, const Population& p, Receivers& receivers, 
 
 }  // namespace
 
-int main() {
+// The PostgreSQL server's main process, from the socket directory in its address.
+int postgres_pid(const std::string& server) {
+  auto host = server.find("host=");
+  if (host == std::string::npos) {
+    return 0;
+  }
+  auto dir = server.substr(host + 5, server.find('&', host) - host - 5);
+  std::ifstream pid_file(fs::path(dir) / "data" / "postmaster.pid");
+  int pid = 0;
+  pid_file >> pid;
+  return pid;
+}
+
+struct Setup {
+  const char* name;
+  bool postgres;
+  int instances;
+};
+
+struct Row {
+  const Setup* setup;
+  int rate;
+  Figures figures;
+  double baseline_ms;
+  CpuSplit cores;
+};
+
+std::vector<Row> run_setup(const Setup& setup) {
   std::string pattern = (fs::temp_directory_path() / "quoril-fanout-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
-    return 1;
+    throw std::runtime_error("mkdtemp failed");
   }
   fs::path dir = pattern;
-  { test::ServiceProcess schema(test::test_args(), dir); }  // schema, keys and demo data
-  auto population = populate(dir);
-  test::ServiceProcess service(
-      test::test_args({"--ws-ping-after-ms", "600000", "--ws-idle-timeout-ms", "600000"}), dir);
-  auto port = service.port();
+  std::optional<test::TestDatabase> database;
+  std::string address = (dir / "quoril.db").string();
+  Processes processes;
+  if (setup.postgres) {
+    database.emplace();
+    if (!database->on_postgres()) {
+      throw std::runtime_error(
+          "QUORIL_TEST_POSTGRES names no PostgreSQL server (bench.sh starts one)");
+    }
+    address = database->address();
+    processes.database = postgres_pid(std::getenv("QUORIL_TEST_POSTGRES"));
+  }
+  std::unique_ptr<test::RedisServer> redis;
+  std::vector<std::string> extra{"--database", address};
+  if (setup.instances > 1) {
+    redis = std::make_unique<test::RedisServer>();
+    processes.redis = redis->pid();
+    extra.insert(extra.end(), {"--bus", redis->address()});
+  }
+  { test::ServiceProcess schema(test::test_args(extra), dir); }  // schema, keys and demo data
+  auto population = populate(address, dir);
+  extra.insert(extra.end(), {"--ws-ping-after-ms", "600000", "--ws-idle-timeout-ms", "600000"});
+  std::vector<std::unique_ptr<test::ServiceProcess>> services;
+  std::vector<std::uint16_t> ports;
+  for (int i = 0; i < setup.instances; ++i) {
+    services.push_back(std::make_unique<test::ServiceProcess>(test::test_args(extra), dir));
+    ports.push_back(services.back()->port());
+    processes.services.push_back(services.back()->pid());
+  }
 
+  std::printf("\n== %s\n", setup.name);
   Receivers receivers;
-  long before = rss_kib(service.pid());
+  long before = rss_kib(services[0]->pid());
   std::vector<std::shared_ptr<Receiver>> sockets;
   for (int i = 0; i < kUsers; ++i) {
     sockets.push_back(std::make_shared<Receiver>(receivers));
-    sockets.back()->start(port, population.tokens[static_cast<std::size_t>(i)]);
+    sockets.back()->start(ports[static_cast<std::size_t>(i) % ports.size()],
+                          population.tokens[static_cast<std::size_t>(i)]);
   }
   receivers.ioc.run_for(std::chrono::seconds(2));  // connect frames, presence notices
-  long after = rss_kib(service.pid());
-  std::printf("%d users, one socket each, in %zu groups of %d\n", receivers.open,
-              population.groups.size(), kGroupSize);
-  std::printf("service RSS %ld MiB → %ld MiB: %ld bytes per idle socket\n", before / 1024,
-              after / 1024, (after - before) * 1024 / std::max(1, receivers.open));
+  long after = rss_kib(services[0]->pid());
+  std::printf("%d users, one socket each, in %zu groups of %d, over %d instance(s)\n",
+              receivers.open, population.groups.size(), kGroupSize, setup.instances);
+  std::printf("first instance RSS %ld MiB → %ld MiB: %ld bytes per idle socket\n", before / 1024,
+              after / 1024,
+              (after - before) * 1024 / std::max(1, receivers.open / setup.instances));
 
-  // Baseline: one private message at a time between two quiet users, 200 times.
+  // Baseline: one private message at a time between two quiet users, 200 times (on two
+  // instances the receiver's socket is on the other one).
   {
     receivers.latency_ms.clear();
     receivers.recording = true;
-    Sender sender(port);
+    Sender sender(ports[0]);
     for (std::uint64_t i = 0; i < 200; ++i) {
       sender.send(population.tokens[0], 1, population.users[1], i);
       receivers.ioc.run_for(std::chrono::milliseconds(5));
@@ -296,15 +383,53 @@ int main() {
   auto baseline = percentile(receivers.latency_ms, 0.50);
   std::printf("baseline: private message to a quiet peer, send→receive p50 %.2f ms\n", baseline);
 
-  std::printf("%10s %10s %14s %9s %9s %11s %7s\n", "offered/s", "sent/s", "deliveries/s", "p50 ms",
-              "p99 ms", "p99/base", "failed");
+  std::vector<Row> rows;
   for (int rate : {100, 200, 300, 400}) {
-    auto f = run_rate(port, population, receivers, rate);
-    std::printf("%10d %10.0f %14.0f %9.2f %9.2f %11.1f %7ld\n", rate, f.sends_per_s,
-                f.deliveries_per_s, f.p50_ms, f.p99_ms, f.p99_ms / baseline, f.failed);
+    auto start = processes.now();
+    auto f = run_rate(ports, population, receivers, rate);
+    auto end = processes.now();
+    auto seconds = std::chrono::duration<double>(kMeasure + std::chrono::seconds(2)).count();
+    CpuSplit cores{(end.service - start.service) / seconds,
+                   (end.database - start.database) / seconds, (end.redis - start.redis) / seconds,
+                   (end.client - start.client) / seconds};
+    rows.push_back({&setup, rate, f, baseline, cores});
+    std::printf("  %d/s offered: %.0f deliveries/s, p99 %.2f ms\n", rate, f.deliveries_per_s,
+                f.p99_ms);
   }
   sockets.clear();
-  service.stop();
+  for (auto& service : services) {
+    service->stop();
+  }
+  services.clear();
   fs::remove_all(dir);
+  return rows;
+}
+
+}  // namespace
+
+int main() {
+  static const Setup setups[] = {{"one instance, SQLite", false, 1},
+                                 {"one instance, PostgreSQL", true, 1},
+                                 {"two instances, PostgreSQL + Redis", true, 2}};
+  std::vector<Row> rows;
+  try {
+    for (const auto& setup : setups) {
+      auto some = run_setup(setup);
+      rows.insert(rows.end(), some.begin(), some.end());
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fanout bench: %s\n", error.what());
+    return 1;
+  }
+  std::printf("\n%-34s %9s %7s %12s %8s %8s %9s %6s   %s\n", "setup", "offered/s", "sent/s",
+              "deliveries/s", "p50 ms", "p99 ms", "p99/base", "failed",
+              "cores used: service db redis bench-client");
+  for (const auto& row : rows) {
+    const auto& f = row.figures;
+    std::printf("%-34s %9d %7.0f %12.0f %8.2f %8.2f %9.1f %6ld   %7.2f %5.2f %5.2f %6.2f\n",
+                row.setup->name, row.rate, f.sends_per_s, f.deliveries_per_s, f.p50_ms, f.p99_ms,
+                f.p99_ms / row.baseline_ms, f.failed, row.cores.service, row.cores.database,
+                row.cores.redis, row.cores.client);
+  }
   return 0;
 }

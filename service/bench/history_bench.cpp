@@ -15,6 +15,7 @@
 #include "api/message_api.hpp"
 #include "client.hpp"
 #include "service_process.hpp"
+#include "store/sqlite.hpp"
 #include "store/store.hpp"
 
 namespace {
@@ -47,7 +48,7 @@ void print(const char* what, Figures f) {
 }
 
 void fill(const fs::path& db_file, std::int64_t a, std::int64_t b) {
-  Database db(db_file);
+  SqliteDatabase db(db_file);
   Transaction tx(db);
   auto start = std::int64_t{1'700'000'000};
   for (int i = 0; i < kMessages; ++i) {

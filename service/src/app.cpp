@@ -21,7 +21,7 @@ Config prepared(Config config) {
 App::App(Config cfg)
     : config(prepared(std::move(cfg))),
       keys(ServiceKeys::load_or_create(config.data_dir / "keys")),
-      store(config.data_dir / "quoril.db"),
+      store(config.database_address(), config.database_pool),
       passwords(config.hash_strength),
       hashing(config.hash_threads, config.hash_queue),
       tokens(keys.token_secret(), config.token_ttl, config.refresh_window(),
@@ -30,6 +30,15 @@ App::App(Config cfg)
       realtime(hub, store.contacts),
       http(*this) {
   register_api_routes(router, *this);
+  if (!config.bus.empty()) {
+    RedisBus::Options options;
+    options.address = *parse_redis_address(config.bus);
+    bus = std::make_unique<RedisBus>(
+        std::move(options), [this](const BusEvent& event) { hub.receive(event); },
+        [this](const std::string& line) { log(line); });
+    hub.attach(bus.get());
+    log("sharing events through " + config.bus + " as instance " + bus->instance());
+  }
 }
 
 void App::set_bound_address(const std::string& host, std::uint16_t port) {

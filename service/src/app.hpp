@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "api/router.hpp"
@@ -13,6 +14,7 @@
 #include "log.hpp"
 #include "realtime/dispatcher.hpp"
 #include "realtime/hub.hpp"
+#include "realtime/redis_bus.hpp"
 #include "security/hashing_queue.hpp"
 #include "security/keys.hpp"
 #include "security/password.hpp"
@@ -45,6 +47,7 @@ class App {
   SmsCodes email_codes;  // the same rules, keyed by address
   LoginThrottle login_throttle;
   Hub hub;
+  std::unique_ptr<RedisBus> bus;  // the other instances of a deployment; none when alone
   RealtimeDispatcher realtime;
   SendKinds send_kinds;  // filled by the API areas in api/routes.cpp
   Router router;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "realtime/redis_link.hpp"
 #include "security/password.hpp"
 #include "utf8.hpp"
 
@@ -104,11 +105,23 @@ std::chrono::seconds Config::refresh_window() const {
   return token_refresh_window.value_or(token_ttl / 4);
 }
 
+std::string Config::database_address() const {
+  return database.empty() ? (data_dir / "quoril.db").string() : database;
+}
+
 std::string usage() {
   return "usage: quoril-service [options]\n"
          "  --listen HOST:PORT          address to serve on (default 127.0.0.1:9503; port 0 picks "
          "one)\n"
-         "  --data DIR                  database, keys and files (default ./quoril-data)\n"
+         "  --data DIR                  database, keys and files (default ./quoril-data); in\n"
+         "                              a deployment of several instances, storage they share\n"
+         "  --database ADDRESS          a SQLite file (default DIR/quoril.db) or\n"
+         "                              postgresql://USER@HOST:PORT/NAME (password from\n"
+         "                              ~/.pgpass or PGPASSFILE, never the command line)\n"
+         "  --database-pool N           PostgreSQL connections at most (default 8)\n"
+         "  --bus redis://HOST:PORT     share live events and presence with the other\n"
+         "                              instances through Redis (password from\n"
+         "                              QUORIL_REDIS_PASSWORD)\n"
          "  --ui DIR                    built interface to serve for browsers\n"
          "  --public-url URL            address clients use (default http://HOST:PORT)\n"
          "  --seed demo                 create the demo organization once\n"
@@ -162,6 +175,18 @@ Config parse_config(const std::vector<std::string>& args) {
       parse_listen(config, value());
     } else if (flag == "--data") {
       config.data_dir = value();
+    } else if (flag == "--database") {
+      config.database = value();
+      if (config.database.empty()) {
+        throw std::invalid_argument("--database needs a file or a postgresql:// address");
+      }
+    } else if (flag == "--database-pool") {
+      config.database_pool = parse_number<std::size_t>(flag, value(), 1);
+    } else if (flag == "--bus") {
+      config.bus = value();
+      if (!parse_redis_address(config.bus)) {
+        throw std::invalid_argument("--bus takes a redis://HOST:PORT address, got: " + config.bus);
+      }
     } else if (flag == "--ui") {
       config.ui_dir = std::filesystem::path(value());
     } else if (flag == "--public-url") {

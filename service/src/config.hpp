@@ -26,6 +26,10 @@ struct Config {
   std::string host = "127.0.0.1";
   std::uint16_t port = 9503;
   std::filesystem::path data_dir = "quoril-data";
+  // A SQLite file or a postgresql:// address; empty: quoril.db in the data directory.
+  std::string database;
+  std::size_t database_pool = 8;  // PostgreSQL connections at most
+  std::string bus;                // redis://HOST:PORT carrying events between instances
   std::optional<std::filesystem::path> ui_dir;
   std::string public_url;  // empty: derived from the bound address
   bool seed_demo = false;
@@ -54,6 +58,7 @@ struct Config {
   std::optional<SmtpSettings> smtp;  // none: e-mail codes only in development mode
 
   std::chrono::seconds refresh_window() const;
+  std::string database_address() const;
 };
 
 // Parses the command line (without the program name); reads QUORIL_SMTP_PASSWORD when no

@@ -10,7 +10,13 @@ bool Hub::join(const std::shared_ptr<Connection>& connection) {
   auto& list = by_user_[connection->uid()];
   std::erase_if(list, [](const auto& weak) { return weak.expired(); });
   list.push_back(connection);
-  return list.size() == 1;
+  if (list.size() != 1) {
+    return false;
+  }
+  if (others_) {
+    others_->came_online(connection->uid());
+  }
+  return true;
 }
 
 bool Hub::leave(const Connection* connection) {
@@ -29,6 +35,9 @@ bool Hub::leave(const Connection* connection) {
     return false;
   }
   by_user_.erase(it);
+  if (others_) {
+    others_->went_offline(connection->uid());
+  }
   return true;
 }
 
@@ -45,6 +54,47 @@ std::vector<std::weak_ptr<Connection>> Hub::sockets_of(const std::vector<std::in
 
 void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view event,
                   const nlohmann::json& payload) {
+  publish_here(user_ids, event, payload);
+  if (others_) {
+    others_->forward(Delivery::Publish, user_ids, event, payload);
+  }
+}
+
+void Hub::signal(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                 const nlohmann::json& payload) {
+  signal_here(user_ids, event, payload);
+  if (others_) {
+    others_->forward(Delivery::Signal, user_ids, event, payload);
+  }
+}
+
+void Hub::disconnect_user(std::int64_t user_id) {
+  disconnect_here(user_id);
+  if (others_) {
+    others_->forward(Delivery::Disconnect, {user_id}, "", nullptr);
+  }
+}
+
+void Hub::receive(const BusEvent& event) {
+  switch (event.delivery) {
+    case Delivery::Publish:
+      return publish_here(event.user_ids, event.event, event.payload);
+    case Delivery::Signal:
+      return signal_here(event.user_ids, event.event, event.payload);
+    case Delivery::Disconnect:
+      for (auto uid : event.user_ids) {
+        disconnect_here(uid);
+      }
+      return;
+  }
+}
+
+bool Hub::is_online(std::int64_t user_id) const {
+  return online_here(user_id) || (others_ && others_->online_elsewhere(user_id));
+}
+
+void Hub::publish_here(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                       const nlohmann::json& payload) {
   auto targets = sockets_of(user_ids);
   if (targets.empty()) {
     return;
@@ -58,8 +108,8 @@ void Hub::publish(const std::vector<std::int64_t>& user_ids, std::string_view ev
   }
 }
 
-void Hub::signal(const std::vector<std::int64_t>& user_ids, std::string_view event,
-                 const nlohmann::json& payload) {
+void Hub::signal_here(const std::vector<std::int64_t>& user_ids, std::string_view event,
+                      const nlohmann::json& payload) {
   auto targets = sockets_of(user_ids);
   if (targets.empty()) {
     return;
@@ -72,7 +122,7 @@ void Hub::signal(const std::vector<std::int64_t>& user_ids, std::string_view eve
   }
 }
 
-bool Hub::is_online(std::int64_t user_id) const {
+bool Hub::online_here(std::int64_t user_id) const {
   std::lock_guard lock(mutex_);
   return by_user_.contains(user_id);
 }
@@ -101,7 +151,7 @@ void Hub::close_all() {
   }
 }
 
-void Hub::disconnect_user(std::int64_t user_id) {
+void Hub::disconnect_here(std::int64_t user_id) {
   std::vector<std::weak_ptr<Connection>> sockets;
   {
     std::lock_guard lock(mutex_);

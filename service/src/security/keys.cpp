@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -29,23 +30,34 @@ std::string read_file(const fs::path& path) {
   return out.str();
 }
 
-// Written with O_EXCL and mode 0600 so the secret is never readable by others, not even briefly.
+// Written with mode 0600 so the secret is never readable by others, not even briefly, into a
+// file of its own that is then linked under its name: instances starting together on shared
+// storage never see half a key, and the first one linked wins.
 void write_private_file(const fs::path& path, std::string_view content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  auto temporary = path;
+  temporary += "." + random_hex(8) + ".new";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    throw std::runtime_error("cannot create " + path.string());
+    throw std::runtime_error("cannot create " + temporary.string());
   }
   std::size_t written = 0;
   while (written < content.size()) {
     auto n = ::write(fd, content.data() + written, content.size() - written);
     if (n <= 0) {
       ::close(fd);
+      ::unlink(temporary.c_str());
       throw std::runtime_error("cannot write " + path.string());
     }
     written += static_cast<std::size_t>(n);
   }
   ::fsync(fd);
   ::close(fd);
+  int linked = ::link(temporary.c_str(), path.c_str());
+  int error = errno;
+  ::unlink(temporary.c_str());
+  if (linked != 0 && error != EEXIST) {
+    throw std::runtime_error("cannot create " + path.string());
+  }
 }
 
 std::string bio_text(BIO* bio) {

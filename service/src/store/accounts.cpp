@@ -21,11 +21,11 @@ std::optional<User> read_user(Statement& stmt) {
 // lock, and the unique index stops any writer that bypasses it.
 bool set_unique_column(SharedDb& shared, const char* column, std::int64_t user_id,
                        const std::string& value, std::int64_t now) {
-  std::lock_guard lock(shared.mutex);
-  auto stmt = shared.db.prepare(std::string("UPDATE users SET ") + column +
-                                " = ?, updated_at = ? WHERE id = ? AND NOT EXISTS "
-                                "(SELECT 1 FROM users WHERE " +
-                                column + " = ? AND id <> ?) RETURNING id");
+  auto db = shared.connection();
+  auto stmt = db.prepare(std::string("UPDATE users SET ") + column +
+                         " = ?, updated_at = ? WHERE id = ? AND NOT EXISTS "
+                         "(SELECT 1 FROM users WHERE " +
+                         column + " = ? AND id <> ?) RETURNING id");
   stmt.bind(1, value).bind(2, now).bind(3, user_id).bind(4, value).bind(5, user_id);
   return stmt.step();
 }
@@ -33,25 +33,25 @@ bool set_unique_column(SharedDb& shared, const char* column, std::int64_t user_i
 }  // namespace
 
 std::optional<User> AccountStore::user_by_id(std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kUserColumns) + "WHERE id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kUserColumns) + "WHERE id = ?");
   stmt.bind(1, id);
   return read_user(stmt);
 }
 
 std::optional<User> AccountStore::user_by_mobile(const std::string& mobile) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kUserColumns) + "WHERE mobile = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kUserColumns) + "WHERE mobile = ?");
   stmt.bind(1, mobile);
   return read_user(stmt);
 }
 
 std::optional<std::int64_t> AccountStore::create_user(const NewUser& user, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   std::int64_t id = 0;
   {
-    auto insert = shared_.db.prepare(
+    auto insert = db.prepare(
         "INSERT INTO users (mobile, nickname, password_hash, is_qiye, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (mobile) DO NOTHING RETURNING id");
     insert.bind(1, user.mobile)
@@ -65,18 +65,17 @@ std::optional<std::int64_t> AccountStore::create_user(const NewUser& user, std::
     }
     id = insert.int64(0);
   }
-  shared_.db.prepare("INSERT INTO user_settings (user_id) VALUES (?)").bind(1, id).run();
+  db.prepare("INSERT INTO user_settings (user_id) VALUES (?)").bind(1, id).run();
   tx.commit();
   return id;
 }
 
 void AccountStore::set_password_hash(std::int64_t user_id, const std::string& hash,
                                      std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db
-      .prepare(
-          "UPDATE users SET password_hash = ?, updated_at = ?, "
-          "token_generation = token_generation + 1 WHERE id = ?")
+  auto db = shared_.connection();
+  db.prepare(
+        "UPDATE users SET password_hash = ?, updated_at = ?, "
+        "token_generation = token_generation + 1 WHERE id = ?")
       .bind(1, hash)
       .bind(2, now)
       .bind(3, user_id)
@@ -84,9 +83,8 @@ void AccountStore::set_password_hash(std::int64_t user_id, const std::string& ha
 }
 
 UserSettings AccountStore::user_settings(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt =
-      shared_.db.prepare("SELECT theme_bag_img, card_bag_img FROM user_settings WHERE user_id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT theme_bag_img, card_bag_img FROM user_settings WHERE user_id = ?");
   stmt.bind(1, user_id);
   if (!stmt.step()) {
     return {};
@@ -95,9 +93,9 @@ UserSettings AccountStore::user_settings(std::int64_t user_id) {
 }
 
 void AccountStore::update_profile(std::int64_t user_id, const Profile& profile, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   // An absent birthday keeps the stored one: COALESCE of NULL falls back to the column.
-  auto stmt = shared_.db.prepare(
+  auto stmt = db.prepare(
       "UPDATE users SET nickname = ?, avatar = ?, gender = ?, motto = ?, "
       "birthday = COALESCE(?, birthday), updated_at = ? WHERE id = ?");
   stmt.bind(1, profile.nickname)
@@ -121,8 +119,8 @@ bool AccountStore::set_email(std::int64_t user_id, const std::string& email, std
 }
 
 std::optional<std::int64_t> AccountStore::user_id_by_email(const std::string& email) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT id FROM users WHERE email = ? AND email <> ''");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT id FROM users WHERE email = ? AND email <> ''");
   stmt.bind(1, email);
   if (!stmt.step()) {
     return std::nullopt;
@@ -132,15 +130,14 @@ std::optional<std::int64_t> AccountStore::user_id_by_email(const std::string& em
 
 void AccountStore::set_ui_picture(std::int64_t user_id, UiPicture which,
                                   const std::string& address) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   // Accounts made before settings rows existed get theirs on first write.
-  shared_.db.prepare("INSERT INTO user_settings (user_id) VALUES (?) ON CONFLICT DO NOTHING")
+  db.prepare("INSERT INTO user_settings (user_id) VALUES (?) ON CONFLICT DO NOTHING")
       .bind(1, user_id)
       .run();
-  shared_.db
-      .prepare(which == UiPicture::CardBackground
-                   ? "UPDATE user_settings SET card_bag_img = ? WHERE user_id = ?"
-                   : "UPDATE user_settings SET theme_bag_img = ? WHERE user_id = ?")
+  db.prepare(which == UiPicture::CardBackground
+                 ? "UPDATE user_settings SET card_bag_img = ? WHERE user_id = ?"
+                 : "UPDATE user_settings SET theme_bag_img = ? WHERE user_id = ?")
       .bind(1, address)
       .bind(2, user_id)
       .run();

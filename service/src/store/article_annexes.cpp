@@ -26,10 +26,10 @@ std::vector<Annex> read_all(Statement& stmt) {
 }  // namespace
 
 std::optional<Annex> AnnexStore::create(const Annex& annex, int max_per_article, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   {
-    auto check = shared_.db.prepare(
+    auto check = db.prepare(
         "SELECT (SELECT COUNT(*) FROM article_annexes x WHERE x.article_id = a.id AND "
         "x.deleted_at = 0) FROM articles a WHERE a.id = ? AND a.user_id = ? AND a.deleted_at = "
         "0");
@@ -42,7 +42,7 @@ std::optional<Annex> AnnexStore::create(const Annex& annex, int max_per_article,
   made.created_at = now;
   {
     // The statement is done before the commit: SQLite refuses to commit under a live one.
-    auto stmt = shared_.db.prepare(
+    auto stmt = db.prepare(
         "INSERT INTO article_annexes (user_id, article_id, annex_name, annex_size, stored_name, "
         "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id");
     stmt.bind(1, annex.user_id)
@@ -59,8 +59,8 @@ std::optional<Annex> AnnexStore::create(const Annex& annex, int max_per_article,
 }
 
 std::optional<Annex> AnnexStore::find(std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kColumns) + "WHERE x.id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kColumns) + "WHERE x.id = ?");
   stmt.bind(1, id);
   if (!stmt.step()) {
     return std::nullopt;
@@ -69,9 +69,9 @@ std::optional<Annex> AnnexStore::find(std::int64_t id) {
 }
 
 std::vector<Annex> AnnexStore::of_article(std::int64_t article_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kColumns) +
-                                 "WHERE x.article_id = ? AND x.deleted_at = 0 ORDER BY x.id");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kColumns) +
+                         "WHERE x.article_id = ? AND x.deleted_at = 0 ORDER BY x.id");
   stmt.bind(1, article_id);
   return read_all(stmt);
 }
@@ -85,17 +85,17 @@ bool AnnexStore::restore(std::int64_t user_id, std::int64_t id) {
 }
 
 std::vector<Annex> AnnexStore::bin(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kColumns) +
-                                 "WHERE x.user_id = ? AND x.deleted_at > 0 ORDER BY "
-                                 "x.deleted_at DESC, x.id DESC");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kColumns) +
+                         "WHERE x.user_id = ? AND x.deleted_at > 0 ORDER BY "
+                         "x.deleted_at DESC, x.id DESC");
   stmt.bind(1, user_id);
   return read_all(stmt);
 }
 
 std::optional<std::string> AnnexStore::remove(std::int64_t user_id, std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "DELETE FROM article_annexes WHERE id = ? AND user_id = ? AND deleted_at > 0 RETURNING "
       "stored_name");
   stmt.bind(1, id).bind(2, user_id);
@@ -106,8 +106,8 @@ std::optional<std::string> AnnexStore::remove(std::int64_t user_id, std::int64_t
 }
 
 std::vector<std::string> AnnexStore::stored_names_of_article(std::int64_t article_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT stored_name FROM article_annexes WHERE article_id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT stored_name FROM article_annexes WHERE article_id = ?");
   stmt.bind(1, article_id);
   std::vector<std::string> names;
   while (stmt.step()) {
@@ -117,9 +117,8 @@ std::vector<std::string> AnnexStore::stored_names_of_article(std::int64_t articl
 }
 
 std::vector<Annex> AnnexStore::expired(std::int64_t before) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt =
-      shared_.db.prepare(std::string(kColumns) + "WHERE x.deleted_at > 0 AND x.deleted_at <= ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kColumns) + "WHERE x.deleted_at > 0 AND x.deleted_at <= ?");
   stmt.bind(1, before);
   return read_all(stmt);
 }

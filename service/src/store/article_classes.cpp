@@ -11,14 +11,13 @@ constexpr const char* kDefaultClassName = "默认分类";
 }  // namespace
 
 std::int64_t ArticleClassStore::default_class(std::int64_t user_id, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto found =
-      shared_.db.prepare("SELECT id FROM article_classes WHERE user_id = ? AND is_default = 1");
+  auto db = shared_.connection();
+  auto found = db.prepare("SELECT id FROM article_classes WHERE user_id = ? AND is_default = 1");
   found.bind(1, user_id);
   if (found.step()) {
     return found.int64(0);
   }
-  auto made = shared_.db.prepare(
+  auto made = db.prepare(
       "INSERT INTO article_classes (user_id, class_name, is_default, sort, created_at) VALUES "
       "(?, ?, 1, 0, ?) RETURNING id");
   made.bind(1, user_id).bind(2, kDefaultClassName).bind(3, now);
@@ -27,8 +26,8 @@ std::int64_t ArticleClassStore::default_class(std::int64_t user_id, std::int64_t
 }
 
 std::vector<ArticleClass> ArticleClassStore::classes(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT c.id, c.class_name, (SELECT COUNT(*) FROM articles a WHERE a.classify_id = c.id "
       "AND a.deleted_at = 0), c.is_default FROM article_classes c WHERE c.user_id = ? ORDER BY "
       "c.sort, c.id");
@@ -42,17 +41,17 @@ std::vector<ArticleClass> ArticleClassStore::classes(std::int64_t user_id) {
 }
 
 bool ArticleClassStore::owns_class(std::int64_t user_id, std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT 1 FROM article_classes WHERE id = ? AND user_id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT 1 FROM article_classes WHERE id = ? AND user_id = ?");
   stmt.bind(1, id).bind(2, user_id);
   return stmt.step();
 }
 
 std::int64_t ArticleClassStore::create_class(std::int64_t user_id, const std::string& name,
                                              std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   // New categories come first, as the library shows them right after creating one.
-  auto stmt = shared_.db.prepare(
+  auto stmt = db.prepare(
       "INSERT INTO article_classes (user_id, class_name, is_default, sort, created_at) "
       "SELECT ?, ?, 2, COALESCE(MIN(sort), 0) - 1, ? FROM article_classes WHERE user_id = ? "
       "RETURNING id");
@@ -63,8 +62,8 @@ std::int64_t ArticleClassStore::create_class(std::int64_t user_id, const std::st
 
 bool ArticleClassStore::rename_class(std::int64_t user_id, std::int64_t id,
                                      const std::string& name) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "UPDATE article_classes SET class_name = ? WHERE id = ? AND user_id = ? RETURNING id");
   stmt.bind(1, name).bind(2, id).bind(3, user_id);
   return stmt.step();
@@ -73,10 +72,9 @@ bool ArticleClassStore::rename_class(std::int64_t user_id, std::int64_t id,
 ArticleClassStore::Removal ArticleClassStore::remove_class(std::int64_t user_id, std::int64_t id,
                                                            std::int64_t now) {
   auto fallback = default_class(user_id, now);
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   {
-    auto found =
-        shared_.db.prepare("SELECT is_default FROM article_classes WHERE id = ? AND user_id = ?");
+    auto found = db.prepare("SELECT is_default FROM article_classes WHERE id = ? AND user_id = ?");
     found.bind(1, id).bind(2, user_id);
     if (!found.step()) {
       return Removal::Missing;
@@ -86,20 +84,20 @@ ArticleClassStore::Removal ArticleClassStore::remove_class(std::int64_t user_id,
     }
   }
   // Its notes, in the bin too, are kept in the default category.
-  Transaction tx(shared_.db);
-  shared_.db.prepare("UPDATE articles SET classify_id = ? WHERE classify_id = ?")
+  Transaction tx(db);
+  db.prepare("UPDATE articles SET classify_id = ? WHERE classify_id = ?")
       .bind(1, fallback)
       .bind(2, id)
       .run();
-  shared_.db.prepare("DELETE FROM article_classes WHERE id = ?").bind(1, id).run();
+  db.prepare("DELETE FROM article_classes WHERE id = ?").bind(1, id).run();
   tx.commit();
   return Removal::Removed;
 }
 
 bool ArticleClassStore::sort_classes(std::int64_t user_id, const std::vector<std::int64_t>& ids) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   std::set<std::int64_t> owned;
-  auto stmt = shared_.db.prepare("SELECT id FROM article_classes WHERE user_id = ?");
+  auto stmt = db.prepare("SELECT id FROM article_classes WHERE user_id = ?");
   stmt.bind(1, user_id);
   while (stmt.step()) {
     owned.insert(stmt.int64(0));
@@ -107,9 +105,9 @@ bool ArticleClassStore::sort_classes(std::int64_t user_id, const std::vector<std
   if (std::set<std::int64_t>(ids.begin(), ids.end()) != owned || ids.size() != owned.size()) {
     return false;
   }
-  Transaction tx(shared_.db);
+  Transaction tx(db);
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    shared_.db.prepare("UPDATE article_classes SET sort = ? WHERE id = ?")
+    db.prepare("UPDATE article_classes SET sort = ? WHERE id = ?")
         .bind(1, static_cast<std::int64_t>(i))
         .bind(2, ids[i])
         .run();
@@ -119,8 +117,8 @@ bool ArticleClassStore::sort_classes(std::int64_t user_id, const std::vector<std
 }
 
 std::vector<ArticleTag> ArticleClassStore::tags(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT t.id, t.tag_name, (SELECT COUNT(*) FROM article_tag_links l JOIN articles a ON "
       "a.id = l.article_id WHERE l.tag_id = t.id AND a.deleted_at = 0) FROM article_tags t "
       "WHERE t.user_id = ? ORDER BY t.id");
@@ -133,9 +131,9 @@ std::vector<ArticleTag> ArticleClassStore::tags(std::int64_t user_id) {
 }
 
 bool ArticleClassStore::owns_tags(std::int64_t user_id, const std::vector<std::int64_t>& ids) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   return std::all_of(ids.begin(), ids.end(), [&](std::int64_t id) {
-    auto stmt = shared_.db.prepare("SELECT 1 FROM article_tags WHERE id = ? AND user_id = ?");
+    auto stmt = db.prepare("SELECT 1 FROM article_tags WHERE id = ? AND user_id = ?");
     stmt.bind(1, id).bind(2, user_id);
     return stmt.step();
   });
@@ -144,8 +142,8 @@ bool ArticleClassStore::owns_tags(std::int64_t user_id, const std::vector<std::i
 std::optional<std::int64_t> ArticleClassStore::create_tag(std::int64_t user_id,
                                                           const std::string& name,
                                                           std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "INSERT INTO article_tags (user_id, tag_name, created_at) VALUES (?, ?, ?) ON CONFLICT "
       "DO NOTHING RETURNING id");
   stmt.bind(1, user_id).bind(2, name).bind(3, now);
@@ -156,9 +154,9 @@ std::optional<std::int64_t> ArticleClassStore::create_tag(std::int64_t user_id,
 }
 
 ArticleClassStore::TagRemoval ArticleClassStore::remove_tag(std::int64_t user_id, std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   {
-    auto found = shared_.db.prepare(
+    auto found = db.prepare(
         "SELECT (SELECT COUNT(*) FROM article_tag_links l JOIN articles a ON a.id = "
         "l.article_id WHERE l.tag_id = t.id AND a.deleted_at = 0) FROM article_tags t WHERE t.id "
         "= ? AND t.user_id = ?");
@@ -171,9 +169,9 @@ ArticleClassStore::TagRemoval ArticleClassStore::remove_tag(std::int64_t user_id
     }
   }
   // Notes in the bin lose the tag; they would otherwise hold an id that no longer exists.
-  Transaction tx(shared_.db);
-  shared_.db.prepare("DELETE FROM article_tag_links WHERE tag_id = ?").bind(1, id).run();
-  shared_.db.prepare("DELETE FROM article_tags WHERE id = ?").bind(1, id).run();
+  Transaction tx(db);
+  db.prepare("DELETE FROM article_tag_links WHERE tag_id = ?").bind(1, id).run();
+  db.prepare("DELETE FROM article_tags WHERE id = ?").bind(1, id).run();
   tx.commit();
   return TagRemoval::Removed;
 }

@@ -18,11 +18,10 @@ ArticleComment read(const Statement& stmt) {
 
 void ArticleShareStore::add_share(const std::string& token, std::int64_t article_id,
                                   std::int64_t to_user_id, std::int64_t expires_at) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db
-      .prepare(
-          "INSERT INTO article_shares (token, article_id, to_user_id, expires_at) VALUES (?, ?, "
-          "?, ?)")
+  auto db = shared_.connection();
+  db.prepare(
+        "INSERT INTO article_shares (token, article_id, to_user_id, expires_at) VALUES (?, ?, "
+        "?, ?)")
       .bind(1, token)
       .bind(2, article_id)
       .bind(3, to_user_id)
@@ -32,8 +31,8 @@ void ArticleShareStore::add_share(const std::string& token, std::int64_t article
 
 bool ArticleShareStore::share_valid(const std::string& token, std::int64_t article_id,
                                     std::int64_t reader, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT 1 FROM article_shares s JOIN articles a ON a.id = s.article_id WHERE s.token = ? "
       "AND s.article_id = ? AND s.to_user_id = ? AND s.expires_at > ? AND a.deleted_at = 0");
   stmt.bind(1, token).bind(2, article_id).bind(3, reader).bind(4, now);
@@ -42,8 +41,8 @@ bool ArticleShareStore::share_valid(const std::string& token, std::int64_t artic
 
 bool ArticleShareStore::holds_share(std::int64_t article_id, std::int64_t reader,
                                     std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT 1 FROM article_shares s JOIN articles a ON a.id = s.article_id WHERE "
       "s.article_id = ? AND s.to_user_id = ? AND s.expires_at > ? AND a.deleted_at = 0");
   stmt.bind(1, article_id).bind(2, reader).bind(3, now);
@@ -51,9 +50,8 @@ bool ArticleShareStore::holds_share(std::int64_t article_id, std::int64_t reader
 }
 
 std::vector<ArticleComment> ArticleShareStore::comments(std::int64_t article_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt =
-      shared_.db.prepare(std::string(kCommentColumns) + "WHERE c.article_id = ? ORDER BY c.id");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kCommentColumns) + "WHERE c.article_id = ? ORDER BY c.id");
   stmt.bind(1, article_id);
   std::vector<ArticleComment> found;
   while (stmt.step()) {
@@ -63,8 +61,8 @@ std::vector<ArticleComment> ArticleShareStore::comments(std::int64_t article_id)
 }
 
 std::optional<ArticleComment> ArticleShareStore::comment(std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kCommentColumns) + "WHERE c.id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kCommentColumns) + "WHERE c.id = ?");
   stmt.bind(1, id);
   if (!stmt.step()) {
     return std::nullopt;
@@ -75,8 +73,8 @@ std::optional<ArticleComment> ArticleShareStore::comment(std::int64_t id) {
 std::int64_t ArticleShareStore::add_comment(std::int64_t article_id, std::int64_t parent_id,
                                             std::int64_t user_id, const std::string& content,
                                             std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "INSERT INTO article_comments (article_id, parent_id, user_id, content, created_at) VALUES "
       "(?, ?, ?, ?, ?) RETURNING id");
   stmt.bind(1, article_id).bind(2, parent_id).bind(3, user_id).bind(4, content).bind(5, now);
@@ -85,12 +83,11 @@ std::int64_t ArticleShareStore::add_comment(std::int64_t article_id, std::int64_
 }
 
 void ArticleShareStore::remove_comment(std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db
-      .prepare(
-          "WITH RECURSIVE thread(id) AS (SELECT ? UNION ALL SELECT c.id FROM article_comments c "
-          "JOIN thread t ON c.parent_id = t.id) DELETE FROM article_comments WHERE id IN "
-          "(SELECT id FROM thread)")
+  auto db = shared_.connection();
+  db.prepare(
+        "WITH RECURSIVE thread(id) AS (SELECT ? UNION ALL SELECT c.id FROM article_comments c "
+        "JOIN thread t ON c.parent_id = t.id) DELETE FROM article_comments WHERE id IN "
+        "(SELECT id FROM thread)")
       .bind(1, id)
       .run();
 }

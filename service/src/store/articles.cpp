@@ -74,14 +74,17 @@ std::vector<Article> ArticleStore::list(std::int64_t user_id, const ArticleQuery
         "l.tag_id = ?)";
   }
   if (!query.keyword.empty()) {
-    sql += " AND (a.title LIKE ? ESCAPE '\\' OR a.md_content LIKE ? ESCAPE '\\')";
+    // LOWER on both sides: SQLite's LIKE ignores ASCII case, PostgreSQL's does not.
+    sql +=
+        " AND (LOWER(a.title) LIKE LOWER(?) ESCAPE '\\' OR LOWER(a.md_content) LIKE LOWER(?) "
+        "ESCAPE '\\')";
   }
   sql += order_of(query.sort);
 
   std::vector<Article> articles;
   {
-    std::lock_guard lock(shared_.mutex);
-    auto stmt = shared_.db.prepare(sql);
+    auto db = shared_.connection();
+    auto stmt = db.prepare(sql);
     int index = 1;
     stmt.bind(index++, user_id);
     if (query.find == ArticleFind::Category) {
@@ -107,8 +110,8 @@ void ArticleStore::fill_tags(std::vector<Article>& articles) {
   }
   std::map<std::int64_t, std::vector<std::int64_t>> tags;
   {
-    std::lock_guard lock(shared_.mutex);
-    auto stmt = shared_.db.prepare(
+    auto db = shared_.connection();
+    auto stmt = db.prepare(
         "SELECT l.article_id, l.tag_id FROM article_tag_links l JOIN articles a ON a.id = "
         "l.article_id WHERE a.user_id = ? ORDER BY l.tag_id");
     stmt.bind(1, articles.front().user_id);
@@ -126,9 +129,9 @@ void ArticleStore::fill_tags(std::vector<Article>& articles) {
 std::optional<Article> ArticleStore::find(std::int64_t user_id, std::int64_t id, bool in_bin) {
   std::vector<Article> found;
   {
-    std::lock_guard lock(shared_.mutex);
-    auto stmt = shared_.db.prepare(std::string(kColumns) + "WHERE a.id = ? AND a.user_id = ? AND " +
-                                   (in_bin ? "a.deleted_at > 0" : "a.deleted_at = 0"));
+    auto db = shared_.connection();
+    auto stmt = db.prepare(std::string(kColumns) + "WHERE a.id = ? AND a.user_id = ? AND " +
+                           (in_bin ? "a.deleted_at > 0" : "a.deleted_at = 0"));
     stmt.bind(1, id).bind(2, user_id);
     if (!stmt.step()) {
       return std::nullopt;
@@ -140,8 +143,8 @@ std::optional<Article> ArticleStore::find(std::int64_t user_id, std::int64_t id,
 }
 
 std::optional<Article> ArticleStore::find_live(std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kColumns) + "WHERE a.id = ? AND a.deleted_at = 0");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kColumns) + "WHERE a.id = ? AND a.deleted_at = 0");
   stmt.bind(1, id);
   if (!stmt.step()) {
     return std::nullopt;
@@ -150,8 +153,8 @@ std::optional<Article> ArticleStore::find_live(std::int64_t id) {
 }
 
 std::int64_t ArticleStore::create(std::int64_t user_id, const ArticleText& text, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "INSERT INTO articles (user_id, classify_id, title, md_content, abstract, image, "
       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
   stmt.bind(1, user_id)
@@ -168,8 +171,8 @@ std::int64_t ArticleStore::create(std::int64_t user_id, const ArticleText& text,
 
 bool ArticleStore::update(std::int64_t user_id, std::int64_t id, const ArticleText& text,
                           std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "UPDATE articles SET classify_id = ?, title = ?, md_content = ?, abstract = ?, image = ?, "
       "updated_at = ? WHERE id = ? AND user_id = ? AND deleted_at = 0 RETURNING id");
   stmt.bind(1, text.classify_id)
@@ -185,8 +188,8 @@ bool ArticleStore::update(std::int64_t user_id, std::int64_t id, const ArticleTe
 
 bool ArticleStore::move(std::int64_t user_id, std::int64_t id, std::int64_t classify_id,
                         std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "UPDATE articles SET classify_id = ?, updated_at = ? WHERE id = ? AND user_id = ? AND "
       "deleted_at = 0 RETURNING id");
   stmt.bind(1, classify_id).bind(2, now).bind(3, id).bind(4, user_id);
@@ -194,8 +197,8 @@ bool ArticleStore::move(std::int64_t user_id, std::int64_t id, std::int64_t clas
 }
 
 bool ArticleStore::set_asterisk(std::int64_t user_id, std::int64_t id, int is_asterisk) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "UPDATE articles SET is_asterisk = ? WHERE id = ? AND user_id = ? AND deleted_at = 0 "
       "RETURNING id");
   stmt.bind(1, std::int64_t{is_asterisk}).bind(2, id).bind(3, user_id);
@@ -204,22 +207,21 @@ bool ArticleStore::set_asterisk(std::int64_t user_id, std::int64_t id, int is_as
 
 bool ArticleStore::set_tags(std::int64_t user_id, std::int64_t id,
                             const std::vector<std::int64_t>& tag_ids) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   {
-    auto owned = shared_.db.prepare(
-        "SELECT 1 FROM articles WHERE id = ? AND user_id = ? AND deleted_at = 0");
+    auto owned =
+        db.prepare("SELECT 1 FROM articles WHERE id = ? AND user_id = ? AND deleted_at = 0");
     owned.bind(1, id).bind(2, user_id);
     if (!owned.step()) {
       return false;
     }
   }
-  shared_.db.prepare("DELETE FROM article_tag_links WHERE article_id = ?").bind(1, id).run();
+  db.prepare("DELETE FROM article_tag_links WHERE article_id = ?").bind(1, id).run();
   for (auto tag_id : tag_ids) {
-    shared_.db
-        .prepare(
-            "INSERT INTO article_tag_links (article_id, tag_id) VALUES (?, ?) ON CONFLICT DO "
-            "NOTHING")
+    db.prepare(
+          "INSERT INTO article_tag_links (article_id, tag_id) VALUES (?, ?) ON CONFLICT DO "
+          "NOTHING")
         .bind(1, id)
         .bind(2, tag_id)
         .run();
@@ -237,10 +239,10 @@ bool ArticleStore::restore(std::int64_t user_id, std::int64_t id) {
 }
 
 std::vector<Article> ArticleStore::bin(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kColumns) +
-                                 "WHERE a.user_id = ? AND a.deleted_at > 0 ORDER BY "
-                                 "a.deleted_at DESC, a.id DESC");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kColumns) +
+                         "WHERE a.user_id = ? AND a.deleted_at > 0 ORDER BY "
+                         "a.deleted_at DESC, a.id DESC");
   stmt.bind(1, user_id);
   std::vector<Article> articles;
   while (stmt.step()) {
@@ -250,17 +252,17 @@ std::vector<Article> ArticleStore::bin(std::int64_t user_id) {
 }
 
 bool ArticleStore::remove(std::int64_t user_id, std::int64_t id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "DELETE FROM articles WHERE id = ? AND user_id = ? AND deleted_at > 0 RETURNING id");
   stmt.bind(1, id).bind(2, user_id);
   return stmt.step();
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> ArticleStore::expired(std::int64_t before) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "SELECT user_id, id FROM articles WHERE deleted_at > 0 AND deleted_at <= ?");
+  auto db = shared_.connection();
+  auto stmt =
+      db.prepare("SELECT user_id, id FROM articles WHERE deleted_at > 0 AND deleted_at <= ?");
   stmt.bind(1, before);
   std::vector<std::pair<std::int64_t, std::int64_t>> found;
   while (stmt.step()) {

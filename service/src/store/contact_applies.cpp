@@ -45,26 +45,24 @@ bool exists(Database& db, const char* sql, std::int64_t a, std::int64_t b) {
 
 ApplyOutcome ContactApplyStore::create(std::int64_t from, std::int64_t to,
                                        const std::string& remark, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   {
-    auto user = shared_.db.prepare("SELECT 1 FROM users WHERE id = ?");
+    auto user = db.prepare("SELECT 1 FROM users WHERE id = ?");
     user.bind(1, to);
     if (!user.step()) {
       return ApplyOutcome::NoSuchUser;
     }
   }
-  if (exists(shared_.db, "SELECT 1 FROM contacts WHERE user_id = ? AND friend_id = ?", from, to)) {
+  if (exists(db, "SELECT 1 FROM contacts WHERE user_id = ? AND friend_id = ?", from, to)) {
     return ApplyOutcome::AlreadyFriends;
   }
-  if (exists(shared_.db,
-             "SELECT 1 FROM contact_applies WHERE user_id = ? AND friend_id = ? AND status = 0",
+  if (exists(db, "SELECT 1 FROM contact_applies WHERE user_id = ? AND friend_id = ? AND status = 0",
              from, to)) {
     return ApplyOutcome::Pending;
   }
-  shared_.db
-      .prepare(
-          "INSERT INTO contact_applies (user_id, friend_id, remark, created_at) VALUES (?, ?, ?, "
-          "?)")
+  db.prepare(
+        "INSERT INTO contact_applies (user_id, friend_id, remark, created_at) VALUES (?, ?, ?, "
+        "?)")
       .bind(1, from)
       .bind(2, to)
       .bind(3, remark)
@@ -74,10 +72,10 @@ ApplyOutcome ContactApplyStore::create(std::int64_t from, std::int64_t to,
 }
 
 std::vector<ContactApply> ContactApplyStore::pending_for(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   std::vector<ContactApply> items;
   {
-    auto stmt = shared_.db.prepare(
+    auto stmt = db.prepare(
         "SELECT a.id, a.user_id, u.nickname, u.avatar, a.remark, a.created_at "
         "FROM contact_applies a JOIN users u ON u.id = a.user_id "
         "WHERE a.friend_id = ? AND a.status = 0 ORDER BY a.id DESC");
@@ -87,7 +85,7 @@ std::vector<ContactApply> ContactApplyStore::pending_for(std::int64_t user_id) {
                                    stmt.text(4), stmt.int64(5)});
     }
   }
-  shared_.db.prepare("UPDATE contact_applies SET is_read = 1 WHERE friend_id = ? AND is_read = 0")
+  db.prepare("UPDATE contact_applies SET is_read = 1 WHERE friend_id = ? AND is_read = 0")
       .bind(1, user_id)
       .run();
   return items;
@@ -95,49 +93,46 @@ std::vector<ContactApply> ContactApplyStore::pending_for(std::int64_t user_id) {
 
 ApplyDecision ContactApplyStore::accept(std::int64_t apply_id, std::int64_t by,
                                         const std::string& remark, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  auto row = apply_row(shared_.db, apply_id);
+  auto db = shared_.connection();
+  Transaction tx(db);
+  auto row = apply_row(db, apply_id);
   if (auto outcome = answerable(row, by); outcome != ApplyOutcome::Done) {
     return {outcome, 0, std::nullopt};
   }
   auto applicant = row->applicant;
   // Both may have asked each other; one acceptance answers both.
-  shared_.db
-      .prepare(
-          "UPDATE contact_applies SET status = 1, is_read = 1 WHERE status = 0 AND "
-          "((user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?))")
+  db.prepare(
+        "UPDATE contact_applies SET status = 1, is_read = 1 WHERE status = 0 AND "
+        "((user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?))")
       .bind(1, applicant)
       .bind(2, by)
       .bind(3, by)
       .bind(4, applicant)
       .run();
   for (auto [owner, other] : {std::pair{applicant, by}, std::pair{by, applicant}}) {
-    shared_.db
-        .prepare(
-            "INSERT INTO contacts (user_id, friend_id, remark, created_at) VALUES (?, ?, ?, ?) "
-            "ON CONFLICT (user_id, friend_id) DO NOTHING")
+    db.prepare(
+          "INSERT INTO contacts (user_id, friend_id, remark, created_at) VALUES (?, ?, ?, ?) "
+          "ON CONFLICT (user_id, friend_id) DO NOTHING")
         .bind(1, owner)
         .bind(2, other)
         .bind(3, owner == by ? remark : std::string())
         .bind(4, now)
         .run();
   }
-  auto line = append_message(
-      shared_.db,
-      NewMessage(1, by, applicant, kSystem, nlohmann::json{{"content", kFirstLine}}.dump(), now));
+  auto line = append_message(db, NewMessage(1, by, applicant, kSystem,
+                                            nlohmann::json{{"content", kFirstLine}}.dump(), now));
   tx.commit();
   return {ApplyOutcome::Done, applicant, std::move(line)};
 }
 
 ApplyDecision ContactApplyStore::decline(std::int64_t apply_id, std::int64_t by,
                                          const std::string& reply) {
-  std::lock_guard lock(shared_.mutex);
-  auto row = apply_row(shared_.db, apply_id);
+  auto db = shared_.connection();
+  auto row = apply_row(db, apply_id);
   if (auto outcome = answerable(row, by); outcome != ApplyOutcome::Done) {
     return {outcome, 0, std::nullopt};
   }
-  shared_.db.prepare("UPDATE contact_applies SET status = 2, is_read = 1, reply = ? WHERE id = ?")
+  db.prepare("UPDATE contact_applies SET status = 2, is_read = 1, reply = ? WHERE id = ?")
       .bind(1, reply)
       .bind(2, apply_id)
       .run();

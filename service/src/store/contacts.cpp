@@ -5,13 +5,12 @@
 namespace quoril {
 
 void ContactStore::add_friendship(std::int64_t a, std::int64_t b, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-    shared_.db
-        .prepare(
-            "INSERT INTO contacts (user_id, friend_id, created_at) VALUES (?, ?, ?) "
-            "ON CONFLICT (user_id, friend_id) DO NOTHING")
+    db.prepare(
+          "INSERT INTO contacts (user_id, friend_id, created_at) VALUES (?, ?, ?) "
+          "ON CONFLICT (user_id, friend_id) DO NOTHING")
         .bind(1, from)
         .bind(2, to)
         .bind(3, now)
@@ -21,8 +20,8 @@ void ContactStore::add_friendship(std::int64_t a, std::int64_t b, std::int64_t n
 }
 
 bool ContactStore::share_conversation(std::int64_t a, std::int64_t b) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT 1 FROM contacts WHERE user_id = ? AND friend_id = ? "
       "UNION ALL "
       "SELECT 1 FROM group_members m1 JOIN group_members m2 ON m1.group_id = m2.group_id "
@@ -33,9 +32,9 @@ bool ContactStore::share_conversation(std::int64_t a, std::int64_t b) {
 }
 
 std::optional<Contact> ContactStore::contact(std::int64_t user_id, std::int64_t friend_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "SELECT remark, group_id FROM contacts WHERE user_id = ? AND friend_id = ?");
+  auto db = shared_.connection();
+  auto stmt =
+      db.prepare("SELECT remark, group_id FROM contacts WHERE user_id = ? AND friend_id = ?");
   stmt.bind(1, user_id).bind(2, friend_id);
   if (!stmt.step()) {
     return std::nullopt;
@@ -45,9 +44,9 @@ std::optional<Contact> ContactStore::contact(std::int64_t user_id, std::int64_t 
 
 bool ContactStore::set_remark(std::int64_t user_id, std::int64_t friend_id,
                               const std::string& remark) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
-      "UPDATE contacts SET remark = ? WHERE user_id = ? AND friend_id = ? RETURNING 1");
+  auto db = shared_.connection();
+  auto stmt =
+      db.prepare("UPDATE contacts SET remark = ? WHERE user_id = ? AND friend_id = ? RETURNING 1");
   stmt.bind(1, remark).bind(2, user_id).bind(3, friend_id);
   bool found = stmt.step();
   stmt.run();
@@ -55,9 +54,9 @@ bool ContactStore::set_remark(std::int64_t user_id, std::int64_t friend_id,
 }
 
 bool ContactStore::remove_friendship(std::int64_t user_id, std::int64_t friend_id) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  auto removed = shared_.db.prepare(
+  auto db = shared_.connection();
+  Transaction tx(db);
+  auto removed = db.prepare(
       "DELETE FROM contacts WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND "
       "friend_id = ?) RETURNING 1");
   removed.bind(1, user_id).bind(2, friend_id).bind(3, friend_id).bind(4, user_id);
@@ -66,10 +65,9 @@ bool ContactStore::remove_friendship(std::int64_t user_id, std::int64_t friend_i
   if (!found) {
     return false;
   }
-  shared_.db
-      .prepare(
-          "UPDATE talk_sessions SET is_delete = 1, is_top = 2, unread_num = 0 "
-          "WHERE user_id = ? AND talk_mode = 1 AND to_from_id = ?")
+  db.prepare(
+        "UPDATE talk_sessions SET is_delete = 1, is_top = 2, unread_num = 0 "
+        "WHERE user_id = ? AND talk_mode = 1 AND to_from_id = ?")
       .bind(1, user_id)
       .bind(2, friend_id)
       .run();
@@ -78,8 +76,8 @@ bool ContactStore::remove_friendship(std::int64_t user_id, std::int64_t friend_i
 }
 
 std::vector<Friend> ContactStore::friends(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT u.id, u.nickname, c.remark, u.avatar, u.gender, u.motto, c.group_id "
       "FROM contacts c JOIN users u ON u.id = c.friend_id WHERE c.user_id = ? "
       "ORDER BY c.created_at, u.id");
@@ -93,8 +91,8 @@ std::vector<Friend> ContactStore::friends(std::int64_t user_id) {
 }
 
 std::vector<std::int64_t> ContactStore::friend_ids(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT friend_id FROM contacts WHERE user_id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT friend_id FROM contacts WHERE user_id = ?");
   stmt.bind(1, user_id);
   std::vector<std::int64_t> ids;
   while (stmt.step()) {
@@ -104,8 +102,8 @@ std::vector<std::int64_t> ContactStore::friend_ids(std::int64_t user_id) {
 }
 
 int ContactStore::unread_applies(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT COUNT(*) FROM contact_applies WHERE friend_id = ? AND status = 0 AND is_read = 0");
   stmt.bind(1, user_id);
   stmt.step();

@@ -60,9 +60,9 @@ std::pair<std::optional<ApplyRow>, std::optional<GroupRefusal>> decidable(Databa
 
 GroupChange GroupApplyStore::create(std::int64_t group_id, std::int64_t user_id,
                                     const std::string& remark, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   {
-    auto group = shared_.db.prepare("SELECT is_dismiss, is_overt FROM chat_groups WHERE id = ?");
+    auto group = db.prepare("SELECT is_dismiss, is_overt FROM chat_groups WHERE id = ?");
     group.bind(1, group_id);
     if (!group.step() || group.int64(0) != 0) {
       return GroupChange::refused(GroupRefusal::NoSuchGroup);
@@ -71,93 +71,90 @@ GroupChange GroupApplyStore::create(std::int64_t group_id, std::int64_t user_id,
       return GroupChange::refused(GroupRefusal::NotPublic);
     }
   }
-  if (role_of(shared_.db, group_id, user_id)) {
+  if (role_of(db, group_id, user_id)) {
     return GroupChange::refused(GroupRefusal::AlreadyMember);
   }
-  auto pending = shared_.db.prepare(
-      "SELECT 1 FROM group_applies WHERE user_id = ? AND group_id = ? AND status = 0");
+  auto pending =
+      db.prepare("SELECT 1 FROM group_applies WHERE user_id = ? AND group_id = ? AND status = 0");
   pending.bind(1, user_id).bind(2, group_id);
   if (pending.step()) {
     return GroupChange::refused(GroupRefusal::ApplyPending);
   }
-  shared_.db
-      .prepare(
-          "INSERT INTO group_applies (group_id, user_id, remark, created_at) VALUES (?, ?, ?, ?)")
+  db.prepare(
+        "INSERT INTO group_applies (group_id, user_id, remark, created_at) VALUES (?, ?, ?, ?)")
       .bind(1, group_id)
       .bind(2, user_id)
       .bind(3, remark)
       .bind(4, now)
       .run();
-  return {std::nullopt, group_id, std::nullopt, managers(shared_.db, group_id)};
+  return {std::nullopt, group_id, std::nullopt, managers(db, group_id)};
 }
 
 GroupApplyList GroupApplyStore::list(std::int64_t group_id, std::int64_t viewer) {
-  std::lock_guard lock(shared_.mutex);
-  if (auto check = check_actor(shared_.db, group_id, viewer, GroupNeed::Manager); check.refusal) {
+  auto db = shared_.connection();
+  if (auto check = check_actor(db, group_id, viewer, GroupNeed::Manager); check.refusal) {
     return {check.refusal, {}};
   }
-  auto stmt = shared_.db.prepare(std::string(kApplyColumns) +
-                                 "WHERE a.group_id = ? AND a.status = 0 ORDER BY a.id DESC");
+  auto stmt = db.prepare(std::string(kApplyColumns) +
+                         "WHERE a.group_id = ? AND a.status = 0 ORDER BY a.id DESC");
   stmt.bind(1, group_id);
   auto items = read_applies(stmt);
-  shared_.db.prepare("UPDATE group_applies SET is_read = 1 WHERE group_id = ? AND is_read = 0")
+  db.prepare("UPDATE group_applies SET is_read = 1 WHERE group_id = ? AND is_read = 0")
       .bind(1, group_id)
       .run();
   return {std::nullopt, std::move(items)};
 }
 
 std::vector<GroupApply> GroupApplyStore::all(std::int64_t viewer) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   // The groups the viewer owns or administers, dismissed ones left out.
   const std::string managed =
       "(SELECT m.group_id FROM group_members m JOIN chat_groups g2 ON g2.id = m.group_id "
       "WHERE m.user_id = ? AND m.leader IN (1, 2) AND g2.is_dismiss = 0)";
-  auto stmt =
-      shared_.db.prepare(std::string(kApplyColumns) + "WHERE a.status = 0 AND a.group_id IN " +
+  auto stmt = db.prepare(std::string(kApplyColumns) + "WHERE a.status = 0 AND a.group_id IN " +
                          managed + " ORDER BY a.id DESC");
   stmt.bind(1, viewer);
   auto items = read_applies(stmt);
-  shared_.db
-      .prepare("UPDATE group_applies SET is_read = 1 WHERE is_read = 0 AND group_id IN " + managed)
+  db.prepare("UPDATE group_applies SET is_read = 1 WHERE is_read = 0 AND group_id IN " + managed)
       .bind(1, viewer)
       .run();
   return items;
 }
 
 GroupChange GroupApplyStore::agree(std::int64_t apply_id, std::int64_t by, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  auto [row, refusal] = decidable(shared_.db, apply_id, by);
+  auto db = shared_.connection();
+  Transaction tx(db);
+  auto [row, refusal] = decidable(db, apply_id, by);
   if (refusal) {
     return GroupChange::refused(*refusal);
   }
-  shared_.db.prepare("UPDATE group_applies SET status = 1, is_read = 1 WHERE id = ?")
+  db.prepare("UPDATE group_applies SET status = 1, is_read = 1 WHERE id = ?")
       .bind(1, apply_id)
       .run();
   // He may have been invited meanwhile; the application is then simply answered.
-  if (role_of(shared_.db, row->group_id, row->applicant)) {
+  if (role_of(db, row->group_id, row->applicant)) {
     tx.commit();
     return {std::nullopt, row->group_id, std::nullopt, {}};
   }
-  if (member_count(shared_.db, row->group_id) >= kMaxGroupMembers) {
+  if (member_count(db, row->group_id) >= kMaxGroupMembers) {
     return GroupChange::refused(GroupRefusal::Full);
   }
-  add_member(shared_.db, row->group_id, row->applicant, kMember, now);
-  auto line = append_group_line(shared_.db, row->group_id, kGroupJoin,
-                                acted_on(shared_.db, by, {row->applicant}), now);
-  auto audience = member_ids(shared_.db, row->group_id);
+  add_member(db, row->group_id, row->applicant, kMember, now);
+  auto line =
+      append_group_line(db, row->group_id, kGroupJoin, acted_on(db, by, {row->applicant}), now);
+  auto audience = member_ids(db, row->group_id);
   tx.commit();
   return {std::nullopt, row->group_id, std::move(line), std::move(audience)};
 }
 
 GroupChange GroupApplyStore::decline(std::int64_t apply_id, std::int64_t by,
                                      const std::string& reply) {
-  std::lock_guard lock(shared_.mutex);
-  auto [row, refusal] = decidable(shared_.db, apply_id, by);
+  auto db = shared_.connection();
+  auto [row, refusal] = decidable(db, apply_id, by);
   if (refusal) {
     return GroupChange::refused(*refusal);
   }
-  shared_.db.prepare("UPDATE group_applies SET status = 2, is_read = 1, reply = ? WHERE id = ?")
+  db.prepare("UPDATE group_applies SET status = 2, is_read = 1, reply = ? WHERE id = ?")
       .bind(1, reply)
       .bind(2, apply_id)
       .run();

@@ -28,14 +28,14 @@ GroupChange written(std::int64_t group_id, StoredMessage line, std::vector<std::
 
 GroupChange GroupRosterStore::create(std::int64_t owner, const std::string& name,
                                      const std::vector<std::int64_t>& user_ids, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   std::vector<std::int64_t> others;
   for (auto id : user_ids) {
     if (id == owner) {
       continue;
     }
-    if (!are_friends(shared_.db, owner, id)) {
+    if (!are_friends(db, owner, id)) {
       return GroupChange::refused(GroupRefusal::NotFriend);
     }
     others.push_back(id);
@@ -45,36 +45,35 @@ GroupChange GroupRosterStore::create(std::int64_t owner, const std::string& name
   }
   std::int64_t group_id = 0;
   {
-    auto insert = shared_.db.prepare(
+    auto insert = db.prepare(
         "INSERT INTO chat_groups (name, creator_id, created_at) VALUES (?, ?, ?) RETURNING id");
     insert.bind(1, name).bind(2, owner).bind(3, now);
     insert.step();
     group_id = insert.int64(0);
   }
-  add_member(shared_.db, group_id, owner, kOwner, now);
+  add_member(db, group_id, owner, kOwner, now);
   for (auto id : others) {
-    add_member(shared_.db, group_id, id, kMember, now);
+    add_member(db, group_id, id, kMember, now);
   }
-  auto line = append_group_line(shared_.db, group_id, kGroupCreate,
-                                acted_on(shared_.db, owner, others), now);
-  auto audience = member_ids(shared_.db, group_id);
+  auto line = append_group_line(db, group_id, kGroupCreate, acted_on(db, owner, others), now);
+  auto audience = member_ids(db, group_id);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
 }
 
 GroupChange GroupRosterStore::invite(std::int64_t group_id, std::int64_t actor,
                                      const std::vector<std::int64_t>& user_ids, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Member); check.refusal) {
+  auto db = shared_.connection();
+  Transaction tx(db);
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Member); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
   std::vector<std::int64_t> joining;
   for (auto id : user_ids) {
-    if (role_of(shared_.db, group_id, id)) {
+    if (role_of(db, group_id, id)) {
       continue;
     }
-    if (!are_friends(shared_.db, actor, id)) {
+    if (!are_friends(db, actor, id)) {
       return GroupChange::refused(GroupRefusal::NotFriend);
     }
     joining.push_back(id);
@@ -82,97 +81,93 @@ GroupChange GroupRosterStore::invite(std::int64_t group_id, std::int64_t actor,
   if (joining.empty()) {
     return GroupChange::refused(GroupRefusal::AlreadyMembers);
   }
-  if (member_count(shared_.db, group_id) + joining.size() > kMaxGroupMembers) {
+  if (member_count(db, group_id) + joining.size() > kMaxGroupMembers) {
     return GroupChange::refused(GroupRefusal::Full);
   }
   for (auto id : joining) {
-    add_member(shared_.db, group_id, id, kMember, now);
+    add_member(db, group_id, id, kMember, now);
   }
-  auto line = append_group_line(shared_.db, group_id, kGroupJoin,
-                                acted_on(shared_.db, actor, joining), now);
-  auto audience = member_ids(shared_.db, group_id);
+  auto line = append_group_line(db, group_id, kGroupJoin, acted_on(db, actor, joining), now);
+  auto audience = member_ids(db, group_id);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
 }
 
 GroupChange GroupRosterStore::remove(std::int64_t group_id, std::int64_t actor,
                                      const std::vector<std::int64_t>& user_ids, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Manager);
+  auto db = shared_.connection();
+  Transaction tx(db);
+  auto check = check_actor(db, group_id, actor, GroupNeed::Manager);
   if (check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
   for (auto id : user_ids) {
-    if (auto refusal = check_target(shared_.db, group_id, actor, check.role, id)) {
+    if (auto refusal = check_target(db, group_id, actor, check.role, id)) {
       return GroupChange::refused(*refusal);
     }
   }
   // The removed are told too: their clients learn why the group went quiet.
-  auto audience = member_ids(shared_.db, group_id);
+  auto audience = member_ids(db, group_id);
   for (auto id : user_ids) {
-    shared_.db.prepare("DELETE FROM group_members WHERE group_id = ? AND user_id = ?")
+    db.prepare("DELETE FROM group_members WHERE group_id = ? AND user_id = ?")
         .bind(1, group_id)
         .bind(2, id)
         .run();
-    drop_group_session(shared_.db, id, group_id);
+    drop_group_session(db, id, group_id);
   }
-  auto line = append_group_line(shared_.db, group_id, kGroupKick,
-                                acted_on(shared_.db, actor, user_ids), now);
+  auto line = append_group_line(db, group_id, kGroupKick, acted_on(db, actor, user_ids), now);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
 }
 
 GroupChange GroupRosterStore::assign_admin(std::int64_t group_id, std::int64_t actor,
                                            std::int64_t target, bool on) {
-  std::lock_guard lock(shared_.mutex);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Owner); check.refusal) {
+  auto db = shared_.connection();
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  if (auto refusal = check_target(shared_.db, group_id, actor, kOwner, target)) {
+  if (auto refusal = check_target(db, group_id, actor, kOwner, target)) {
     return GroupChange::refused(*refusal);
   }
-  set_role(shared_.db, group_id, target, on ? kAdministrator : kMember);
+  set_role(db, group_id, target, on ? kAdministrator : kMember);
   return {std::nullopt, group_id, std::nullopt, {}};
 }
 
 GroupChange GroupRosterStore::handover(std::int64_t group_id, std::int64_t actor,
                                        std::int64_t target, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Owner); check.refusal) {
+  auto db = shared_.connection();
+  Transaction tx(db);
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  if (auto refusal = check_target(shared_.db, group_id, actor, kOwner, target)) {
+  if (auto refusal = check_target(db, group_id, actor, kOwner, target)) {
     return GroupChange::refused(*refusal);
   }
-  set_role(shared_.db, group_id, target, kOwner);
-  set_role(shared_.db, group_id, actor, kMember);
-  auto text = "“" + nickname_of(shared_.db, actor) + "” 已将群主转让给 “" +
-              nickname_of(shared_.db, target) + "”";
-  auto line = append_group_line(shared_.db, group_id, kSystem, {{"content", text}}, now);
-  auto audience = member_ids(shared_.db, group_id);
+  set_role(db, group_id, target, kOwner);
+  set_role(db, group_id, actor, kMember);
+  auto text = "“" + nickname_of(db, actor) + "” 已将群主转让给 “" + nickname_of(db, target) + "”";
+  auto line = append_group_line(db, group_id, kSystem, {{"content", text}}, now);
+  auto audience = member_ids(db, group_id);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
 }
 
 GroupChange GroupRosterStore::dismiss(std::int64_t group_id, std::int64_t actor, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Owner); check.refusal) {
+  auto db = shared_.connection();
+  Transaction tx(db);
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  auto line = append_group_line(
-      shared_.db, group_id, kSystem,
-      {{"content", "群主 “" + nickname_of(shared_.db, actor) + "” 已解散该群聊"}}, now);
-  shared_.db.prepare("UPDATE chat_groups SET is_dismiss = 1, is_overt = 0 WHERE id = ?")
+  auto line =
+      append_group_line(db, group_id, kSystem,
+                        {{"content", "群主 “" + nickname_of(db, actor) + "” 已解散该群聊"}}, now);
+  db.prepare("UPDATE chat_groups SET is_dismiss = 1, is_overt = 0 WHERE id = ?")
       .bind(1, group_id)
       .run();
-  shared_.db
-      .prepare("UPDATE group_applies SET status = 2, is_read = 1 WHERE group_id = ? AND status = 0")
+  db.prepare("UPDATE group_applies SET status = 2, is_read = 1 WHERE group_id = ? AND status = 0")
       .bind(1, group_id)
       .run();
-  auto audience = member_ids(shared_.db, group_id);
+  auto audience = member_ids(db, group_id);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
 }

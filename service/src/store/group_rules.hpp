@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/database.hpp"
 #include "store/groups.hpp"
-#include "store/sqlite.hpp"
 
 namespace quoril {
 

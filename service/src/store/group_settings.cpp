@@ -28,11 +28,11 @@ bool switch_group(Database& db, const char* column, std::int64_t group_id, bool 
 
 GroupChange GroupSettingsStore::set_info(std::int64_t group_id, std::int64_t actor,
                                          const GroupInfo& info) {
-  std::lock_guard lock(shared_.mutex);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Manager); check.refusal) {
+  auto db = shared_.connection();
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Manager); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  shared_.db.prepare("UPDATE chat_groups SET name = ?, avatar = ?, profile = ? WHERE id = ?")
+  db.prepare("UPDATE chat_groups SET name = ?, avatar = ?, profile = ? WHERE id = ?")
       .bind(1, info.name)
       .bind(2, info.avatar)
       .bind(3, info.profile)
@@ -43,16 +43,15 @@ GroupChange GroupSettingsStore::set_info(std::int64_t group_id, std::int64_t act
 
 GroupChange GroupSettingsStore::edit_notice(std::int64_t group_id, std::int64_t actor,
                                             const std::string& content, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Manager); check.refusal) {
+  auto db = shared_.connection();
+  Transaction tx(db);
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Manager); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  shared_.db
-      .prepare(
-          "INSERT INTO group_notices (group_id, content, modify_user_id, updated_at) "
-          "VALUES (?, ?, ?, ?) ON CONFLICT (group_id) DO UPDATE SET content = excluded.content, "
-          "modify_user_id = excluded.modify_user_id, updated_at = excluded.updated_at")
+  db.prepare(
+        "INSERT INTO group_notices (group_id, content, modify_user_id, updated_at) "
+        "VALUES (?, ?, ?, ?) ON CONFLICT (group_id) DO UPDATE SET content = excluded.content, "
+        "modify_user_id = excluded.modify_user_id, updated_at = excluded.updated_at")
       .bind(1, group_id)
       .bind(2, content)
       .bind(3, actor)
@@ -61,11 +60,10 @@ GroupChange GroupSettingsStore::edit_notice(std::int64_t group_id, std::int64_t 
   auto result = done(group_id);
   if (!content.empty()) {
     auto line = append_message(
-        shared_.db,
-        NewMessage(2, actor, group_id, kGroupNotice,
-                   nlohmann::json{{"title", "群公告"}, {"content", content}}.dump(), now));
+        db, NewMessage(2, actor, group_id, kGroupNotice,
+                       nlohmann::json{{"title", "群公告"}, {"content", content}}.dump(), now));
     if (line) {
-      result = with_line(shared_.db, group_id, std::move(*line));
+      result = with_line(db, group_id, std::move(*line));
     }
   }
   tx.commit();
@@ -73,26 +71,26 @@ GroupChange GroupSettingsStore::edit_notice(std::int64_t group_id, std::int64_t 
 }
 
 GroupChange GroupSettingsStore::set_overt(std::int64_t group_id, std::int64_t actor, bool on) {
-  std::lock_guard lock(shared_.mutex);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Manager); check.refusal) {
+  auto db = shared_.connection();
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Manager); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  switch_group(shared_.db, "is_overt", group_id, on);
+  switch_group(db, "is_overt", group_id, on);
   return done(group_id);
 }
 
 GroupChange GroupSettingsStore::set_mute_all(std::int64_t group_id, std::int64_t actor, bool on,
                                              std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  if (auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Manager); check.refusal) {
+  auto db = shared_.connection();
+  Transaction tx(db);
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Manager); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
   auto result = done(group_id);
-  if (switch_group(shared_.db, "is_mute", group_id, on)) {
-    result = with_line(shared_.db, group_id,
-                       append_group_line(shared_.db, group_id, on ? kGroupMute : kGroupUnmute,
-                                         acted_by(shared_.db, actor), now));
+  if (switch_group(db, "is_mute", group_id, on)) {
+    result = with_line(
+        db, group_id,
+        append_group_line(db, group_id, on ? kGroupMute : kGroupUnmute, acted_by(db, actor), now));
   }
   tx.commit();
   return result;
@@ -100,16 +98,16 @@ GroupChange GroupSettingsStore::set_mute_all(std::int64_t group_id, std::int64_t
 
 GroupChange GroupSettingsStore::set_member_mute(std::int64_t group_id, std::int64_t actor,
                                                 std::int64_t target, bool on, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  auto check = check_actor(shared_.db, group_id, actor, GroupNeed::Manager);
+  auto db = shared_.connection();
+  Transaction tx(db);
+  auto check = check_actor(db, group_id, actor, GroupNeed::Manager);
   if (check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  if (auto refusal = check_target(shared_.db, group_id, actor, check.role, target)) {
+  if (auto refusal = check_target(db, group_id, actor, check.role, target)) {
     return GroupChange::refused(*refusal);
   }
-  auto stmt = shared_.db.prepare(
+  auto stmt = db.prepare(
       "UPDATE group_members SET is_mute = ? WHERE group_id = ? AND user_id = ? AND is_mute <> ? "
       "RETURNING 1");
   stmt.bind(1, std::int64_t{on ? 1 : 0})
@@ -120,9 +118,9 @@ GroupChange GroupSettingsStore::set_member_mute(std::int64_t group_id, std::int6
   stmt.run();
   auto result = done(group_id);
   if (changed) {
-    result = with_line(shared_.db, group_id,
-                       append_group_line(shared_.db, group_id, on ? kMemberMute : kMemberUnmute,
-                                         acted_on(shared_.db, actor, {target}), now));
+    result = with_line(db, group_id,
+                       append_group_line(db, group_id, on ? kMemberMute : kMemberUnmute,
+                                         acted_on(db, actor, {target}), now));
   }
   tx.commit();
   return result;

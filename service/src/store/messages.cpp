@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "security/random.hpp"
@@ -157,9 +158,9 @@ std::optional<StoredMessage> append_message(Database& db, const NewMessage& mess
 }
 
 std::optional<StoredMessage> MessageStore::append(const NewMessage& message) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  auto stored = append_message(shared_.db, message);
+  auto db = shared_.connection();
+  Transaction tx(db);
+  auto stored = append_message(db, message);
   if (stored) {
     tx.commit();
   }
@@ -168,37 +169,53 @@ std::optional<StoredMessage> MessageStore::append(const NewMessage& message) {
 
 SendOutcome MessageStore::send(const NewMessage& message) {
   auto where = ConversationRef::of(message.talk_mode, message.from_id, message.to_from_id);
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
+  // A client message id already stored: the sender's own retry gets the stored message back.
+  auto earlier_send = [&]() -> std::optional<SendOutcome> {
+    auto sequence = sequence_of(db, where, message.msg_id);
+    if (!sequence) {
+      return std::nullopt;
+    }
+    auto earlier = message_by_sequence(db, *sequence);
+    if (earlier && earlier->from_id == message.from_id) {
+      return SendOutcome{SendStatus::Repeated, std::move(earlier)};
+    }
+    return SendOutcome{SendStatus::IdTaken, std::nullopt};
+  };
   if (!message.msg_id.empty()) {
-    if (auto sequence = sequence_of(shared_.db, where, message.msg_id)) {
-      auto earlier = message_by_sequence(shared_.db, *sequence);
-      if (earlier && earlier->from_id == message.from_id) {
-        return {SendStatus::Repeated, std::move(earlier)};
-      }
-      return {SendStatus::IdTaken, std::nullopt};
+    if (auto outcome = earlier_send()) {
+      return std::move(*outcome);
     }
   }
-  if (auto refusal =
-          send_refusal(shared_.db, message.talk_mode, message.from_id, message.to_from_id)) {
+  if (auto refusal = send_refusal(db, message.talk_mode, message.from_id, message.to_from_id)) {
     return {SendStatus::Refused, std::nullopt, *refusal};
   }
-  auto stored = append_message(shared_.db, message);
+  auto stored = append_message(db, message);
+  if (!stored) {
+    // On PostgreSQL transactions run side by side: a retry with the same id can be stored
+    // between the look-up above and the insert, which then stores nothing. It answers as if it
+    // had come second.
+    auto outcome = earlier_send();
+    if (!outcome) {
+      throw std::runtime_error("a message that was not stored was not found either");
+    }
+    return std::move(*outcome);
+  }
   tx.commit();
   return {SendStatus::Stored, std::move(stored)};
 }
 
 std::optional<SendRefusal> MessageStore::refusal(int talk_mode, std::int64_t from,
                                                  std::int64_t to_from_id) {
-  std::lock_guard lock(shared_.mutex);
-  return send_refusal(shared_.db, talk_mode, from, to_from_id);
+  auto db = shared_.connection();
+  return send_refusal(db, talk_mode, from, to_from_id);
 }
 
 std::vector<StoredMessage> MessageStore::page(std::int64_t viewer, const ConversationRef& c,
                                               std::int64_t before, int limit) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt =
-      shared_.db.prepare(std::string(kMessageColumns) +
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kMessageColumns) +
                          "WHERE m.talk_mode = ? AND m.low_id = ? AND m.high_id = ? AND m.id < ? "
                          "AND NOT EXISTS (SELECT 1 FROM message_deletions d WHERE d.user_id = ? "
                          "AND d.message_id = m.id) "
@@ -218,33 +235,31 @@ std::vector<StoredMessage> MessageStore::page(std::int64_t viewer, const Convers
 
 std::optional<StoredMessage> MessageStore::find(const ConversationRef& c,
                                                 const std::string& msg_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto sequence = sequence_of(shared_.db, c, msg_id);
-  return sequence ? message_by_sequence(shared_.db, *sequence) : std::nullopt;
+  auto db = shared_.connection();
+  auto sequence = sequence_of(db, c, msg_id);
+  return sequence ? message_by_sequence(db, *sequence) : std::nullopt;
 }
 
 void MessageStore::revoke(const ConversationRef& c, std::int64_t sequence,
                           const std::string& remark) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
-  shared_.db.prepare("UPDATE messages SET is_revoked = 1 WHERE id = ?").bind(1, sequence).run();
-  forget_quoted_content(shared_.db, c, sequence);
-  auto latest = shared_.db.prepare(
-      "SELECT MAX(id) FROM messages WHERE talk_mode = ? AND low_id = ? AND high_id = ?");
+  auto db = shared_.connection();
+  Transaction tx(db);
+  db.prepare("UPDATE messages SET is_revoked = 1 WHERE id = ?").bind(1, sequence).run();
+  forget_quoted_content(db, c, sequence);
+  auto latest =
+      db.prepare("SELECT MAX(id) FROM messages WHERE talk_mode = ? AND low_id = ? AND high_id = ?");
   latest.bind(1, std::int64_t{c.talk_mode}).bind(2, c.low_id).bind(3, c.high_id);
   latest.step();
   if (latest.int64(0) == sequence) {
     if (c.talk_mode == 2) {
-      shared_.db
-          .prepare("UPDATE talk_sessions SET msg_text = ? WHERE talk_mode = 2 AND to_from_id = ?")
+      db.prepare("UPDATE talk_sessions SET msg_text = ? WHERE talk_mode = 2 AND to_from_id = ?")
           .bind(1, remark)
           .bind(2, c.low_id)
           .run();
     } else {
-      shared_.db
-          .prepare(
-              "UPDATE talk_sessions SET msg_text = ? WHERE talk_mode = 1 AND "
-              "((user_id = ? AND to_from_id = ?) OR (user_id = ? AND to_from_id = ?))")
+      db.prepare(
+            "UPDATE talk_sessions SET msg_text = ? WHERE talk_mode = 1 AND "
+            "((user_id = ? AND to_from_id = ?) OR (user_id = ? AND to_from_id = ?))")
           .bind(1, remark)
           .bind(2, c.low_id)
           .bind(3, c.high_id)
@@ -258,17 +273,16 @@ void MessageStore::revoke(const ConversationRef& c, std::int64_t sequence,
 
 bool MessageStore::delete_for(std::int64_t user, const ConversationRef& c,
                               const std::vector<std::string>& msg_ids) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   for (const auto& msg_id : msg_ids) {
-    auto sequence = sequence_of(shared_.db, c, msg_id);
+    auto sequence = sequence_of(db, c, msg_id);
     if (!sequence) {
       return false;
     }
-    shared_.db
-        .prepare(
-            "INSERT INTO message_deletions (user_id, message_id) VALUES (?, ?) "
-            "ON CONFLICT (user_id, message_id) DO NOTHING")
+    db.prepare(
+          "INSERT INTO message_deletions (user_id, message_id) VALUES (?, ?) "
+          "ON CONFLICT (user_id, message_id) DO NOTHING")
         .bind(1, user)
         .bind(2, *sequence)
         .run();
@@ -281,8 +295,8 @@ std::vector<std::int64_t> MessageStore::audience(const ConversationRef& c) {
   if (c.talk_mode != 2) {
     return c.low_id == c.high_id ? std::vector{c.low_id} : std::vector{c.low_id, c.high_id};
   }
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT user_id FROM group_members WHERE group_id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT user_id FROM group_members WHERE group_id = ?");
   stmt.bind(1, c.low_id);
   std::vector<std::int64_t> ids;
   while (stmt.step()) {

@@ -3,8 +3,8 @@
 namespace quoril {
 
 std::optional<std::string> MetaStore::get(const std::string& key) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT value FROM meta WHERE key = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT value FROM meta WHERE key = ?");
   stmt.bind(1, key);
   if (!stmt.step()) {
     return std::nullopt;
@@ -13,11 +13,10 @@ std::optional<std::string> MetaStore::get(const std::string& key) {
 }
 
 void MetaStore::set(const std::string& key, const std::string& value) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db
-      .prepare(
-          "INSERT INTO meta (key, value) VALUES (?, ?) "
-          "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+  auto db = shared_.connection();
+  db.prepare(
+        "INSERT INTO meta (key, value) VALUES (?, ?) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
       .bind(1, key)
       .bind(2, value)
       .run();

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "store/sqlite.hpp"
+#include "store/database.hpp"
 
 namespace quoril {
 
@@ -12,8 +12,10 @@ struct Migration {
   std::string_view sql;
 };
 
-// The schema's history. Never edit an applied migration; append a new one.
-std::span<const Migration> schema_migrations();
+// The schema's history. Never edit an applied migration; append a new one. Each engine has
+// its own list with the same numbers: a change of schema is one entry in each.
+std::span<const Migration> schema_migrations();           // SQLite
+std::span<const Migration> postgres_schema_migrations();  // PostgreSQL
 
 // Applies, each in its own transaction and in the order given (ascending numbers), the
 // migrations the database has not had yet. Returns the highest version applied.

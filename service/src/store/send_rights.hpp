@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "store/sqlite.hpp"
+#include "store/database.hpp"
 
 namespace quoril {
 

@@ -46,10 +46,10 @@ bool update_listed(Database& db, const SessionKey& key, const std::string& assig
 }  // namespace
 
 std::vector<SessionRecord> SessionStore::list(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kSessionColumns) +
-                                 "WHERE s.user_id = ? AND s.is_delete = 0 "
-                                 "ORDER BY s.updated_at DESC, s.talk_mode, s.to_from_id");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kSessionColumns) +
+                         "WHERE s.user_id = ? AND s.is_delete = 0 "
+                         "ORDER BY s.updated_at DESC, s.talk_mode, s.to_from_id");
   stmt.bind(1, user_id);
   std::vector<SessionRecord> items;
   while (stmt.step()) {
@@ -59,18 +59,18 @@ std::vector<SessionRecord> SessionStore::list(std::int64_t user_id) {
 }
 
 SessionRecord SessionStore::open(const SessionKey& key, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   {
-    auto upsert = shared_.db.prepare(
+    auto upsert = db.prepare(
         "INSERT INTO talk_sessions (user_id, talk_mode, to_from_id, updated_at) "
         "VALUES (?, ?, ?, ?) ON CONFLICT (user_id, talk_mode, to_from_id) DO UPDATE SET "
         "updated_at = CASE WHEN talk_sessions.is_delete = 1 THEN excluded.updated_at "
         "ELSE talk_sessions.updated_at END, is_delete = 0");
     bind_key(upsert, key, 1).bind(4, now).run();
   }
-  auto stmt = shared_.db.prepare(std::string(kSessionColumns) +
-                                 "WHERE s.user_id = ? AND s.talk_mode = ? AND s.to_from_id = ?");
+  auto stmt = db.prepare(std::string(kSessionColumns) +
+                         "WHERE s.user_id = ? AND s.talk_mode = ? AND s.to_from_id = ?");
   bind_key(stmt, key, 1).step();
   auto record = read_session(stmt);
   tx.commit();
@@ -78,16 +78,16 @@ SessionRecord SessionStore::open(const SessionKey& key, std::int64_t now) {
 }
 
 bool SessionStore::remove(const SessionKey& key) {
-  std::lock_guard lock(shared_.mutex);
+  auto db = shared_.connection();
   // A removed session is neither pinned nor unread; do-not-disturb stays for its return.
-  return update_listed(shared_.db, key, "is_delete = 1, is_top = 2, unread_num = 0");
+  return update_listed(db, key, "is_delete = 1, is_top = 2, unread_num = 0");
 }
 
 PinOutcome SessionStore::set_top(const SessionKey& key, bool on, int max_pinned) {
-  std::lock_guard lock(shared_.mutex);
-  Transaction tx(shared_.db);
+  auto db = shared_.connection();
+  Transaction tx(db);
   if (on) {
-    auto pinned = shared_.db.prepare(
+    auto pinned = db.prepare(
         "SELECT COUNT(*) FROM talk_sessions WHERE user_id = ? AND is_delete = 0 AND is_top = 1 "
         "AND NOT (talk_mode = ? AND to_from_id = ?)");
     bind_key(pinned, key, 1).step();
@@ -95,7 +95,7 @@ PinOutcome SessionStore::set_top(const SessionKey& key, bool on, int max_pinned)
       return PinOutcome::LimitReached;
     }
   }
-  if (!update_listed(shared_.db, key, on ? "is_top = 1" : "is_top = 2")) {
+  if (!update_listed(db, key, on ? "is_top = 1" : "is_top = 2")) {
     return PinOutcome::NotListed;
   }
   tx.commit();
@@ -103,13 +103,13 @@ PinOutcome SessionStore::set_top(const SessionKey& key, bool on, int max_pinned)
 }
 
 bool SessionStore::set_disturb(const SessionKey& key, bool on) {
-  std::lock_guard lock(shared_.mutex);
-  return update_listed(shared_.db, key, on ? "is_disturb = 1" : "is_disturb = 2");
+  auto db = shared_.connection();
+  return update_listed(db, key, on ? "is_disturb = 1" : "is_disturb = 2");
 }
 
 bool SessionStore::clear_unread(const SessionKey& key) {
-  std::lock_guard lock(shared_.mutex);
-  return update_listed(shared_.db, key, "unread_num = 0");
+  auto db = shared_.connection();
+  return update_listed(db, key, "unread_num = 0");
 }
 
 }  // namespace quoril

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
+#include <memory>
+#include <string>
 
 #include "store/accounts.hpp"
 #include "store/article_annexes.hpp"
@@ -23,31 +25,34 @@
 namespace quoril {
 
 // All persistent state, one area per member; callers never see SQL. The queries stay within
-// standard SQL (placeholders, RETURNING, ON CONFLICT) so another engine can run them as they
-// are. A new area is a new class in its own file, added here.
+// standard SQL (placeholders, RETURNING, ON CONFLICT) so SQLite and PostgreSQL run them as
+// they are. A new area is a new class in its own file, added here.
 class Store {
  private:
-  SharedDb shared_;  // first: the areas below hold a reference to it
+  std::unique_ptr<SharedDb> shared_;  // first: the areas below hold a reference to it
 
  public:
-  explicit Store(const std::filesystem::path& database_file);
+  // A SQLite file, or a postgresql:// address served by `pool_size` connections at most.
+  explicit Store(const std::string& database, std::size_t pool_size = 8);
 
-  AccountStore accounts{shared_};
-  ContactStore contacts{shared_};
-  GroupStore groups{shared_};
-  FriendGroupStore friend_groups{shared_};
-  ContactApplyStore contact_applies{shared_};
-  GroupApplyStore group_applies{shared_};
-  GroupRosterStore group_roster{shared_};
-  GroupSettingsStore group_settings{shared_};
-  MetaStore meta{shared_};
-  SessionStore sessions{shared_};
-  MessageStore messages{shared_};
-  UploadStore uploads{shared_};
-  ArticleStore articles{shared_};
-  ArticleClassStore article_classes{shared_};
-  AnnexStore annexes{shared_};
-  ArticleShareStore article_shares{shared_};
+  Engine engine() const { return shared_->engine(); }
+
+  AccountStore accounts{*shared_};
+  ContactStore contacts{*shared_};
+  GroupStore groups{*shared_};
+  FriendGroupStore friend_groups{*shared_};
+  ContactApplyStore contact_applies{*shared_};
+  GroupApplyStore group_applies{*shared_};
+  GroupRosterStore group_roster{*shared_};
+  GroupSettingsStore group_settings{*shared_};
+  MetaStore meta{*shared_};
+  SessionStore sessions{*shared_};
+  MessageStore messages{*shared_};
+  UploadStore uploads{*shared_};
+  ArticleStore articles{*shared_};
+  ArticleClassStore article_classes{*shared_};
+  AnnexStore annexes{*shared_};
+  ArticleShareStore article_shares{*shared_};
 };
 
 }  // namespace quoril

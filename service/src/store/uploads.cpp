@@ -12,11 +12,10 @@ constexpr const char* kUploadColumns =
 }  // namespace
 
 void UploadStore::create(const Upload& upload) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db
-      .prepare(
-          "INSERT INTO uploads (upload_id, user_id, file_name, file_size, shard_size, split_num, "
-          "received, state, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+  auto db = shared_.connection();
+  db.prepare(
+        "INSERT INTO uploads (upload_id, user_id, file_name, file_size, shard_size, split_num, "
+        "received, state, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
       .bind(1, upload.upload_id)
       .bind(2, upload.user_id)
       .bind(3, upload.file_name)
@@ -31,8 +30,8 @@ void UploadStore::create(const Upload& upload) {
 }
 
 std::optional<Upload> UploadStore::find(const std::string& upload_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(std::string(kUploadColumns) + "WHERE upload_id = ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare(std::string(kUploadColumns) + "WHERE upload_id = ?");
   stmt.bind(1, upload_id);
   if (!stmt.step()) {
     return std::nullopt;
@@ -44,8 +43,8 @@ std::optional<Upload> UploadStore::find(const std::string& upload_id) {
 }
 
 int UploadStore::unsent_count(std::int64_t user_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare("SELECT COUNT(*) FROM uploads WHERE user_id = ? AND state < ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT COUNT(*) FROM uploads WHERE user_id = ? AND state < ?");
   stmt.bind(1, user_id).bind(2, static_cast<std::int64_t>(UploadState::Sent));
   stmt.step();
   return static_cast<int>(stmt.int64(0));
@@ -53,9 +52,8 @@ int UploadStore::unsent_count(std::int64_t user_id) {
 
 void UploadStore::set_progress(const std::string& upload_id, std::int64_t received,
                                UploadState state, std::int64_t now) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db
-      .prepare("UPDATE uploads SET received = ?, state = ?, updated_at = ? WHERE upload_id = ?")
+  auto db = shared_.connection();
+  db.prepare("UPDATE uploads SET received = ?, state = ?, updated_at = ? WHERE upload_id = ?")
       .bind(1, received)
       .bind(2, static_cast<std::int64_t>(state))
       .bind(3, now)
@@ -64,17 +62,16 @@ void UploadStore::set_progress(const std::string& upload_id, std::int64_t receiv
 }
 
 void UploadStore::mark_sent(const std::string& upload_id) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db.prepare("UPDATE uploads SET state = ? WHERE upload_id = ?")
+  auto db = shared_.connection();
+  db.prepare("UPDATE uploads SET state = ? WHERE upload_id = ?")
       .bind(1, static_cast<std::int64_t>(UploadState::Sent))
       .bind(2, upload_id)
       .run();
 }
 
 std::vector<std::string> UploadStore::abandoned_since(std::int64_t before) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt =
-      shared_.db.prepare("SELECT upload_id FROM uploads WHERE state < ? AND updated_at < ?");
+  auto db = shared_.connection();
+  auto stmt = db.prepare("SELECT upload_id FROM uploads WHERE state < ? AND updated_at < ?");
   stmt.bind(1, static_cast<std::int64_t>(UploadState::Sent)).bind(2, before);
   std::vector<std::string> ids;
   while (stmt.step()) {
@@ -84,14 +81,14 @@ std::vector<std::string> UploadStore::abandoned_since(std::int64_t before) {
 }
 
 void UploadStore::remove(const std::string& upload_id) {
-  std::lock_guard lock(shared_.mutex);
-  shared_.db.prepare("DELETE FROM uploads WHERE upload_id = ?").bind(1, upload_id).run();
+  auto db = shared_.connection();
+  db.prepare("DELETE FROM uploads WHERE upload_id = ?").bind(1, upload_id).run();
 }
 
 std::vector<std::string> UploadStore::visible_file_extras(std::int64_t viewer,
                                                           const std::string& msg_id) {
-  std::lock_guard lock(shared_.mutex);
-  auto stmt = shared_.db.prepare(
+  auto db = shared_.connection();
+  auto stmt = db.prepare(
       "SELECT m.extra FROM messages m WHERE m.msg_id = ? AND m.msg_type = ? AND m.is_revoked = 0 "
       "AND ((m.talk_mode = 1 AND (m.low_id = ? OR m.high_id = ?)) OR (m.talk_mode = 2 AND EXISTS "
       "(SELECT 1 FROM group_members g WHERE g.group_id = m.low_id AND g.user_id = ?))) "

@@ -10,7 +10,7 @@
 
 #include "raw_socket.hpp"
 #include "shared_demo.hpp"
-#include "store/sqlite.hpp"
+#include "store/shared_db.hpp"
 
 namespace quoril::test {
 namespace {
@@ -59,8 +59,8 @@ std::string message_of(const HttpReply& reply) {
 // endpoint of their own here.
 void change_db(const ServiceProcess& service, const std::string& sql, std::int64_t a,
                std::int64_t b = 0) {
-  Database db(service.data_dir() / "quoril.db");
-  auto stmt = db.prepare(sql);
+  auto db = open_database(service.database());
+  auto stmt = db->prepare(sql);
   stmt.bind(1, a);
   if (b != 0) {
     stmt.bind(2, b);

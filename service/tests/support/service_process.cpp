@@ -4,8 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "store/shared_db.hpp"
 
 namespace quoril::test {
 namespace fs = std::filesystem;
@@ -23,8 +27,42 @@ SharedService& share_service(std::vector<std::string> args) {
       ::testing::AddGlobalTestEnvironment(new SharedService(std::move(args))));
 }
 
+TestDatabase::TestDatabase() {
+  const char* server = std::getenv("QUORIL_TEST_POSTGRES");
+  if (!server || !*server) {
+    return;
+  }
+  static std::atomic<int> next{0};
+  server_ = server;
+  name_ = "quoril_test_" + std::to_string(::getpid()) + "_" + std::to_string(++next);
+  open_database(server_)->exec("DROP DATABASE IF EXISTS " + name_);
+  open_database(server_)->exec("CREATE DATABASE " + name_);
+  // The server's address names its maintenance database; the test database replaces it.
+  auto query = server_.find('?');
+  auto path = server_.rfind('/', query);
+  address_ = server_.substr(0, path + 1) + name_ +
+             (query == std::string::npos ? "" : server_.substr(query));
+}
+
+TestDatabase::~TestDatabase() {
+  if (name_.empty()) {
+    return;
+  }
+  try {
+    open_database(server_)->exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  } catch (const std::exception&) {
+    // The server is stopped with the whole run and its directory removed.
+  }
+}
+
 ServiceProcess::ServiceProcess(std::vector<std::string> extra_args, fs::path data_dir)
     : args_(std::move(extra_args)), data_dir_(std::move(data_dir)) {
+  if (std::find(args_.begin(), args_.end(), "--database") == args_.end()) {
+    own_database_ = std::make_unique<TestDatabase>();
+    if (own_database_->on_postgres()) {
+      args_.insert(args_.end(), {"--database", own_database_->address()});
+    }
+  }
   if (data_dir_.empty()) {
     std::string pattern = (fs::temp_directory_path() / "quoril-service-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
@@ -95,6 +133,24 @@ int ServiceProcess::stop() {
     reader_.join();
   }
   return status;
+}
+
+void ServiceProcess::kill() {
+  if (pid_ <= 0) {
+    return;
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  if (reader_.joinable()) {
+    reader_.join();
+  }
+}
+
+std::string ServiceProcess::database() const {
+  auto flag = std::find(args_.begin(), args_.end(), "--database");
+  return flag != args_.end() && flag + 1 != args_.end() ? *(flag + 1)
+                                                        : (data_dir_ / "quoril.db").string();
 }
 
 void ServiceProcess::read_output(int fd) {

@@ -15,8 +15,28 @@
 
 namespace quoril::test {
 
+// A database of its own on the PostgreSQL server named by QUORIL_TEST_POSTGRES (the server
+// the test run started), created empty and dropped again; without that variable, nothing:
+// the service keeps SQLite in its data directory.
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  bool on_postgres() const { return !address_.empty(); }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string server_;
+  std::string name_;
+  std::string address_;
+};
+
 // The real quoril-service executable on a free loopback port, with its own temporary data
-// directory unless one is given. Stopped with SIGTERM like an operator would.
+// directory unless one is given, and its own database (TestDatabase) unless one is passed
+// with --database. Stopped with SIGTERM like an operator would.
 class ServiceProcess {
  public:
   explicit ServiceProcess(std::vector<std::string> extra_args = {},
@@ -28,10 +48,14 @@ class ServiceProcess {
   void start();
   // SIGTERM and wait; returns the exit status.
   int stop();
+  // SIGKILL, as a crash would end it: nothing is flushed or closed.
+  void kill();
 
   std::uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  // The SQLite file or postgresql:// address the service stores in.
+  std::string database() const;
   // True once a stdout line containing `text` was printed, waiting at most `timeout`.
   bool wait_for_line(const std::string& text, std::chrono::milliseconds timeout);
   std::vector<std::string> lines();
@@ -40,6 +64,7 @@ class ServiceProcess {
   void read_output(int fd);
 
   std::vector<std::string> args_;
+  std::unique_ptr<TestDatabase> own_database_;
   std::filesystem::path data_dir_;
   bool owns_data_dir_ = false;
   pid_t pid_ = -1;

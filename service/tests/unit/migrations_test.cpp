@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "store/sqlite.hpp"
 #include "store/store.hpp"
 
 namespace quoril {
@@ -35,7 +36,7 @@ TEST_F(MigrationsTest, SchemaIsAppliedOnceAndDataSurvivesReopening) {
     Store store(dir_ / "db");
     ASSERT_TRUE(store.accounts.create_user(NewUser{"13900000001", "甲", "hash", false}, 1));
   }
-  Database db(dir_ / "db");
+  SqliteDatabase db(dir_ / "db");
   EXPECT_EQ(migrate(db, schema_migrations()), latest);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema_migrations"),
             static_cast<int>(schema_migrations().size()));
@@ -46,7 +47,7 @@ TEST_F(MigrationsTest, SchemaIsAppliedOnceAndDataSurvivesReopening) {
 }
 
 TEST_F(MigrationsTest, FailingMigrationLeavesNothingHalfApplied) {
-  Database db(dir_ / "db");
+  SqliteDatabase db(dir_ / "db");
   const Migration good[] = {{1, "CREATE TABLE a (x INTEGER);"}};
   const Migration broken[] = {{1, "CREATE TABLE a (x INTEGER);"},
                               {2, "CREATE TABLE b (y INTEGER); INSERT INTO nowhere VALUES (1);"}};
@@ -57,7 +58,7 @@ TEST_F(MigrationsTest, FailingMigrationLeavesNothingHalfApplied) {
 }
 
 TEST_F(MigrationsTest, NumberThatArrivesLateIsStillAppliedOnce) {
-  Database db(dir_ / "db");
+  SqliteDatabase db(dir_ / "db");
   const Migration gap[] = {{1, "CREATE TABLE a (x INTEGER);"}, {3, "CREATE TABLE c (z INTEGER);"}};
   EXPECT_EQ(migrate(db, gap), 3);
   const Migration filled[] = {{1, "CREATE TABLE a (x INTEGER);"},
