@@ -126,7 +126,9 @@ std::string usage() {
          "  --public-url URL            address clients use (default http://HOST:PORT)\n"
          "  --seed demo                 create the demo organization once\n"
          "  --seed bench-contacts       create once a user with 5000 friends and a group of 2000\n"
-         "                              members, for benchmarks (repeat --seed for both)\n"
+         "                              members, for benchmarks (repeat --seed for several)\n"
+         "  --seed bench-organize       create once an organization of 20000 members in 500\n"
+         "                              departments, for benchmarks\n"
          "  --demo-password PW          password of the demo accounts (default: generated)\n"
          "  --dev                       development mode: replies carry SMS codes; only on a\n"
          "                              loopback address (default: production)\n"
@@ -200,8 +202,10 @@ Config parse_config(const std::vector<std::string>& args) {
         config.seed_demo = true;
       } else if (what == "bench-contacts") {
         config.seed_bench_contacts = true;
+      } else if (what == "bench-organize") {
+        config.seed_bench_organize = true;
       } else {
-        throw std::invalid_argument("--seed knows 'demo' and 'bench-contacts'");
+        throw std::invalid_argument("--seed knows 'demo', 'bench-contacts' and 'bench-organize'");
       }
     } else if (flag == "--demo-password") {
       config.demo_password = value();

@@ -34,6 +34,7 @@ struct Config {
   std::string public_url;  // empty: derived from the bound address
   bool seed_demo = false;
   bool seed_bench_contacts = false;  // a user with thousands of friends, for benchmarks
+  bool seed_bench_organize = false;  // an organization of 20000 members, for benchmarks
   std::optional<std::string> demo_password;
   Mode mode = Mode::Production;  // development only when asked for, and only on loopback
   HashStrength hash_strength = HashStrength::Interactive;

@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "net/http_server.hpp"
 #include "seed/bench_contacts.hpp"
+#include "seed/bench_organize.hpp"
 #include "seed/demo.hpp"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     }
     if (app.config.seed_bench_contacts) {
       quoril::seed_bench_contacts(app);
+    }
+    if (app.config.seed_bench_organize) {
+      quoril::seed_bench_organize(app);
     }
     server.run();
     // Hashing jobs hold connections of the server; they end before the server goes away.

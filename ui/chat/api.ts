@@ -1,4 +1,4 @@
-// Endpoints of sessions, messages and uploads.
+// Endpoints of sessions, messages, uploads and group votes.
 import type { EmptyReply, EmptyRequest } from '@/core/api'
 import { downloadLink } from '@/core/download-link'
 import { http } from '@/core/http'
@@ -120,3 +120,39 @@ export const fetchUploadMultipart = http.endpoint<FormData, EmptyReply>('/api/v1
 export function talkFileDownloadLink(msgId: string, talkMode: number): string {
   return downloadLink('/api/v1/talk/file-download', { msg_id: msgId, talk_mode: talkMode })
 }
+
+/** What the vote dialog asks for; `options` are the texts in order (keyed A, B, C... by the service). */
+export interface GroupVoteCreateRequest {
+  group_id: number
+  /** 1 single choice, 2 multiple choice */
+  mode: number
+  /** 1 public, 2 anonymous */
+  is_anonymous: number
+  title: string
+  options: string[]
+}
+
+export interface GroupVoteDetailReply {
+  vote_id?: number
+  title?: string
+  answer_mode?: number
+  is_anonymous?: number
+  answer_options?: { key: string; value: string; num: number }[]
+  answer_num?: number
+  answered_num?: number
+  answered_users?: { options?: string[] }[]
+  is_submit?: boolean
+}
+
+export const fetchGroupVoteCreate = http.endpoint<GroupVoteCreateRequest, EmptyReply>(
+  '/api/v1/group-vote/create',
+  'POST',
+)
+export const fetchGroupVoteDetail = http.endpoint<{ vote_id: number }, GroupVoteDetailReply>(
+  '/api/v1/group-vote/detail',
+  'POST',
+)
+export const fetchGroupVoteSubmit = http.endpoint<
+  { vote_id: number; options: string[] },
+  EmptyReply
+>('/api/v1/group-vote/submit', 'POST')

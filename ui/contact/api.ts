@@ -1,4 +1,4 @@
-// Endpoints of contacts, applications, groups, votes and the organization directory.
+// Endpoints of contacts, applications, groups, public groups and the organization directory.
 import type { GroupDetail, GroupMemberItem } from '@/chat/model/contact-port'
 import type { EmptyReply, EmptyRequest } from '@/core/api'
 import { http } from '@/core/http'
@@ -277,10 +277,52 @@ export const fetchGroupNoticeEdit = http.endpoint<GroupIdRequest & { content: st
   'POST',
 )
 
-export const fetchGroupOvertList = http.endpoint('/api/v1/group/overt-list', 'POST')
-export const fetchGroupVoteCreate = http.endpoint('/api/v1/group-vote/create', 'POST')
-export const fetchGroupVoteDetail = http.endpoint('/api/v1/group-vote/detail', 'POST')
-export const fetchGroupVoteSubmit = http.endpoint('/api/v1/group-vote/submit', 'POST')
+/** A public group as anybody sees it. */
+export interface OvertGroupItem {
+  group_id: number
+  name: string
+  avatar: string
+  profile: string
+  /** members now */
+  count: number
+  max_num: number
+}
 
-export const fetchOrganizeDepartmentList = http.endpoint('/api/v1/organize/department-list', 'POST')
-export const fetchOrganizePersonnelList = http.endpoint('/api/v1/organize/personnel-list', 'POST')
+export interface OvertListReply extends ItemsReply<OvertGroupItem> {
+  next?: boolean
+}
+
+export const fetchGroupOvertList = http.endpoint<{ page: number; name: string }, OvertListReply>(
+  '/api/v1/group/overt-list',
+  'POST',
+)
+
+/** A department; the entry -1 stands for the whole enterprise. */
+export interface DepartmentItem {
+  dept_id: number
+  parent_id: number
+  dept_name: string
+  /** ids above it, from the top, joined by commas */
+  ancestors: string
+  count: number
+}
+
+export interface PersonnelItem {
+  user_id: number
+  nickname: string
+  avatar: string
+  gender: number
+  motto: string
+  remark?: string
+  position_items?: { name: string; sort: number }[]
+  dept_item?: { dept_id: number; ancestors: string }
+}
+
+export const fetchOrganizeDepartmentList = http.endpoint<EmptyRequest, ItemsReply<DepartmentItem>>(
+  '/api/v1/organize/department-list',
+  'POST',
+)
+export const fetchOrganizePersonnelList = http.endpoint<EmptyRequest, ItemsReply<PersonnelItem>>(
+  '/api/v1/organize/personnel-list',
+  'POST',
+)

@@ -1,6 +1,5 @@
 // How contacts, groups and applications plug into the application.
 import type { RouteComponent, RouteRecordRaw } from 'vue-router'
-import { emptySection } from '@/core/empty-section'
 import type { Feature } from '@/core/feature'
 import { useUserStore } from '@/core/user-store'
 import { provideContactPort } from '@/chat/model/contact-port'
@@ -34,7 +33,7 @@ export const contactFeature: Feature = {
       meta: { auth: true },
       component: () => import('./ContactLayout.vue'),
       children: [
-        emptySection('/contact/organize', { title: '企业组织' }),
+        page('/contact/organize', 'organize', () => import('./organize/OrganizeView.vue')),
         page('/contact/friend', 'friend', () => import('./friend/FriendView.vue')),
         page('/contact/friend/apply', 'friend-apply', () => import('./apply/ApplyPage.vue'), {
           kind: 'friend',
@@ -43,7 +42,7 @@ export const contactFeature: Feature = {
         page('/contact/group/apply', 'group-apply', () => import('./apply/ApplyPage.vue'), {
           kind: 'group',
         }),
-        emptySection('/contact/open-group', { title: '公开群聊' }),
+        page('/contact/open-group', 'open-group', () => import('./open-group/OpenGroupView.vue')),
       ],
     },
   ],

@@ -70,7 +70,7 @@ nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   }
   auto password = password_with_code(auth, call, mobile, "register");
   auto uid = auth.accounts.create_user(
-      NewUser{mobile, nickname, auth.passwords.hash(password), false}, call.now);
+      NewUser{mobile, nickname, auth.passwords.hash(password)}, call.now);
   auto user = uid ? auth.accounts.user_by_id(*uid) : std::nullopt;
   if (!user) {
     throw ApiError(400, "该手机号已注册");

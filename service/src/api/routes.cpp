@@ -14,7 +14,10 @@
 #include "api/group_admin_api.hpp"
 #include "api/group_api.hpp"
 #include "api/group_apply_api.hpp"
+#include "api/group_vote_api.hpp"
 #include "api/message_api.hpp"
+#include "api/organize_api.hpp"
+#include "api/overt_group_api.hpp"
 #include "api/send_api.hpp"
 #include "api/talk_api.hpp"
 #include "api/upload_api.hpp"
@@ -50,7 +53,7 @@ void register_api_routes(Router& router, App& app) {
                                            app.store.accounts, app.hub});
   register_group_apply_api(router,
                            GroupApplyServices{app.store.group_applies, app.store.groups, app.hub});
-  register_talk_api(router, TalkServices{app.store.sessions, app.store.accounts, app.store.contacts,
+  register_talk_api(router, TalkServices{app.store.sessions, app.store.accounts, app.store.messages,
                                          app.store.groups});
   register_message_api(
       router, MessageServices{app.store.messages, app.store.accounts, app.store.groups, app.hub});
@@ -63,6 +66,9 @@ void register_api_routes(Router& router, App& app) {
   register_group_api(router, GroupServices{app.store.groups, app.hub});
   register_group_admin_api(
       router, GroupAdminServices{app.store.group_roster, app.store.group_settings, app.hub});
+  register_overt_group_api(router, OvertGroupServices{app.store.overt_groups});
+  register_group_vote_api(router, GroupVoteServices{app.store.group_votes, app.hub});
+  register_organize_api(router, OrganizeServices{app.store.organize});
   register_content_kinds(app.send_kinds);
   register_card_kind(app.send_kinds, app.store.accounts, app.store.contacts);
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});

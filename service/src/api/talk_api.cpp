@@ -44,8 +44,8 @@ void require_listed(bool found) {
 nlohmann::json create(const TalkServices& services, const ApiCall& call) {
   auto conversation = require_conversation(call.body, call.uid, services.accounts, services.groups);
   SessionKey key{call.uid, conversation.talk_mode, conversation.to_from_id};
-  if (key.talk_mode == 1 && key.to_from_id != call.uid &&
-      !services.contacts.contact(call.uid, key.to_from_id)) {
+  // Whoever may send to the peer may open the conversation: friends, and colleagues.
+  if (key.talk_mode == 1 && services.messages.refusal(1, call.uid, key.to_from_id)) {
     throw ApiError(403, "对方不是你的好友，无法发起会话");
   }
   return session_json(services.sessions.open(key, call.now));

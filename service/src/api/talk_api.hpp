@@ -2,8 +2,8 @@
 
 #include "api/router.hpp"
 #include "store/accounts.hpp"
-#include "store/contacts.hpp"
 #include "store/groups.hpp"
+#include "store/messages.hpp"
 #include "store/sessions.hpp"
 
 namespace quoril {
@@ -11,7 +11,7 @@ namespace quoril {
 struct TalkServices {
   SessionStore& sessions;
   AccountStore& accounts;
-  ContactStore& contacts;
+  MessageStore& messages;  // who may talk to whom
   GroupStore& groups;
 };
 

@@ -24,7 +24,7 @@ std::string numbered(const char* format, int n) {
 
 void seed(App& app, const std::string& hash, std::int64_t now) {
   auto& store = app.store;
-  auto user = store.accounts.create_user(NewUser{kMobile, "压测用户", hash, true}, now);
+  auto user = store.accounts.create_user(NewUser{kMobile, "压测用户", hash}, now);
   if (!user) {
     return;
   }
@@ -38,7 +38,7 @@ void seed(App& app, const std::string& hash, std::int64_t now) {
   std::vector<std::int64_t> friends;
   for (int i = 1; i <= kFriends; ++i) {
     auto id = store.accounts.create_user(
-        NewUser{numbered("139%08d", i), numbered("好友%04d", i), hash, true}, now);
+        NewUser{numbered("139%08d", i), numbered("好友%04d", i), hash}, now);
     if (!id) {
       continue;
     }

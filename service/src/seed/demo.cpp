@@ -12,6 +12,7 @@
 #include "seed/demo_files.hpp"
 #include "seed/kinds_showcase.hpp"
 #include "seed/notes.hpp"
+#include "seed/organization.hpp"
 
 namespace quoril {
 namespace {
@@ -70,7 +71,7 @@ void seed_demo(App& app) {
         ids.push_back(existing->id);
       } else if (!seeded) {
         if (auto id = app.store.accounts.create_user(
-                NewUser{mobile, std::string(demo.nickname), hash, true}, now)) {
+                NewUser{mobile, std::string(demo.nickname), hash}, now)) {
           ids.push_back(*id);
         }
       }
@@ -105,6 +106,7 @@ void seed_demo(App& app) {
     app.store.meta.set(kKindsSeededKey, std::to_string(now));
   }
   seed_demo_contacts(app.store, ids, now);
+  seed_demo_organization(app.store, ids, now);
   if (complete && !app.store.meta.get(kNotesSeededKey)) {
     seed_demo_notes(app.store, annexes_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kNotesSeededKey, std::to_string(now));

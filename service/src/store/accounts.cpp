@@ -3,8 +3,10 @@
 namespace quoril {
 namespace {
 
+// An enterprise user is one placed in an organization (OrganizeStore).
 constexpr const char* kUserColumns =
-    "SELECT id, mobile, nickname, password_hash, avatar, gender, motto, email, is_qiye, "
+    "SELECT id, mobile, nickname, password_hash, avatar, gender, motto, email, "
+    "CASE WHEN EXISTS (SELECT 1 FROM org_members o WHERE o.user_id = users.id) THEN 1 ELSE 0 END, "
     "token_generation, birthday FROM users ";
 
 std::optional<User> read_user(Statement& stmt) {
@@ -52,14 +54,13 @@ std::optional<std::int64_t> AccountStore::create_user(const NewUser& user, std::
   std::int64_t id = 0;
   {
     auto insert = db.prepare(
-        "INSERT INTO users (mobile, nickname, password_hash, is_qiye, created_at, updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (mobile) DO NOTHING RETURNING id");
+        "INSERT INTO users (mobile, nickname, password_hash, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?) ON CONFLICT (mobile) DO NOTHING RETURNING id");
     insert.bind(1, user.mobile)
         .bind(2, user.nickname)
         .bind(3, user.password_hash)
-        .bind(4, static_cast<std::int64_t>(user.is_qiye))
-        .bind(5, now)
-        .bind(6, now);
+        .bind(4, now)
+        .bind(5, now);
     if (!insert.step()) {
       return std::nullopt;
     }

@@ -17,7 +17,7 @@ struct User {
   int gender = 0;
   std::string motto;
   std::string email;
-  bool is_qiye = false;
+  bool is_qiye = false;  // placed in an organization
   std::int64_t token_generation = 0;
   std::string birthday;  // yyyy-MM-dd, or empty when not set
 };
@@ -43,7 +43,6 @@ struct NewUser {
   std::string mobile;
   std::string nickname;
   std::string password_hash;
-  bool is_qiye = false;
 };
 
 // Accounts: users and their personal settings.

@@ -26,8 +26,11 @@ bool ContactStore::share_conversation(std::int64_t a, std::int64_t b) {
       "UNION ALL "
       "SELECT 1 FROM group_members m1 JOIN group_members m2 ON m1.group_id = m2.group_id "
       "JOIN chat_groups g ON g.id = m1.group_id "
-      "WHERE m1.user_id = ? AND m2.user_id = ? AND g.is_dismiss = 0 LIMIT 1");
-  stmt.bind(1, a).bind(2, b).bind(3, a).bind(4, b);
+      "WHERE m1.user_id = ? AND m2.user_id = ? AND g.is_dismiss = 0 "
+      "UNION ALL "
+      "SELECT 1 FROM org_members o1 JOIN org_members o2 ON o2.org_id = o1.org_id "
+      "WHERE o1.user_id = ? AND o2.user_id = ? LIMIT 1");
+  stmt.bind(1, a).bind(2, b).bind(3, a).bind(4, b).bind(5, a).bind(6, b);
   return stmt.step();
 }
 

@@ -32,7 +32,8 @@ class ContactStore {
   explicit ContactStore(SharedDb& shared) : shared_(shared) {}
 
   void add_friendship(std::int64_t a, std::int64_t b, std::int64_t now);
-  // Friends, or members of one group: the pairs allowed to see each other's typing.
+  // Friends, members of one group, or of one organization: the pairs allowed to see each
+  // other's typing.
   bool share_conversation(std::int64_t a, std::int64_t b);
   // `friend_id` as filed in the book of `user_id`, when they are friends.
   std::optional<Contact> contact(std::int64_t user_id, std::int64_t friend_id);

@@ -244,6 +244,70 @@ CREATE INDEX chat_groups_overt ON chat_groups(is_overt, is_dismiss);
 ALTER TABLE users ADD COLUMN birthday TEXT NOT NULL DEFAULT '';
 CREATE UNIQUE INDEX users_email ON users(email) WHERE email <> '';
 )sql"},
+    // The organization directory: organizations, their department trees and positions, and
+    // where each enterprise user sits. Belonging to an organization is what makes a user an
+    // enterprise user, so the flag on the account goes. Then group votes: the vote, its
+    // options, and one row per voter holding the keys he chose.
+    {9, R"sql(
+CREATE TABLE organizations (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+-- parent_id -1 is the top; ancestors are the ids above, from the top, joined by commas.
+CREATE TABLE org_departments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  parent_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  ancestors TEXT NOT NULL,
+  sort INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX org_departments_org ON org_departments(org_id, sort, id);
+CREATE TABLE org_positions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  sort INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE org_members (
+  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  org_id INTEGER NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  dept_id INTEGER NOT NULL REFERENCES org_departments(id),
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX org_members_org ON org_members(org_id, dept_id);
+CREATE TABLE org_member_positions (
+  user_id INTEGER NOT NULL REFERENCES org_members(user_id) ON DELETE CASCADE,
+  position_id INTEGER NOT NULL REFERENCES org_positions(id) ON DELETE CASCADE,
+  PRIMARY KEY (user_id, position_id)
+);
+ALTER TABLE users DROP COLUMN is_qiye;
+CREATE TABLE group_votes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  group_id INTEGER NOT NULL REFERENCES chat_groups(id) ON DELETE CASCADE,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  title TEXT NOT NULL,
+  answer_mode INTEGER NOT NULL,
+  is_anonymous INTEGER NOT NULL,
+  answer_num INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX group_votes_group ON group_votes(group_id);
+CREATE TABLE group_vote_options (
+  vote_id INTEGER NOT NULL REFERENCES group_votes(id) ON DELETE CASCADE,
+  option_key TEXT NOT NULL,
+  option_value TEXT NOT NULL,
+  PRIMARY KEY (vote_id, option_key)
+);
+CREATE TABLE group_vote_answers (
+  vote_id INTEGER NOT NULL REFERENCES group_votes(id) ON DELETE CASCADE,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  options TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (vote_id, user_id)
+);
+)sql"},
 };
 
 bool applied(Database& db, int version) {

@@ -37,9 +37,13 @@ std::optional<SendRefusal> send_refusal(Database& db, int talk_mode, std::int64_
     return std::nullopt;
   }
   // A friendship is stored from both sides and ended for both at once; the sender's side
-  // decides.
-  auto stmt = db.prepare("SELECT 1 FROM contacts WHERE user_id = ? AND friend_id = ?");
-  stmt.bind(1, from).bind(2, to_from_id);
+  // decides. Members of one organization talk to each other without being friends.
+  auto stmt = db.prepare(
+      "SELECT 1 FROM contacts WHERE user_id = ? AND friend_id = ? "
+      "UNION ALL "
+      "SELECT 1 FROM org_members a JOIN org_members b ON b.org_id = a.org_id "
+      "WHERE a.user_id = ? AND b.user_id = ?");
+  stmt.bind(1, from).bind(2, to_from_id).bind(3, from).bind(4, to_from_id);
   if (!stmt.step()) {
     return SendRefusal::NotFriends;
   }

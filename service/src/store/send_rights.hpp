@@ -13,7 +13,7 @@ enum class SendRefusal {
   Dismissed,    // the group was dismissed
   GroupMuted,   // the whole group is muted and the sender is neither owner nor administrator
   MemberMuted,  // the sender himself is muted in the group
-  NotFriends,   // a private conversation with someone who is not (or no longer) a friend
+  NotFriends,   // a private conversation with someone who is neither a friend nor a colleague
 };
 
 // Checked inside the sending transaction, so a mute or an unfriending that lands between the

@@ -15,9 +15,12 @@
 #include "store/group_applies.hpp"
 #include "store/group_roster.hpp"
 #include "store/group_settings.hpp"
+#include "store/group_votes.hpp"
 #include "store/groups.hpp"
 #include "store/messages.hpp"
 #include "store/meta.hpp"
+#include "store/organize.hpp"
+#include "store/overt_groups.hpp"
 #include "store/sessions.hpp"
 #include "store/shared_db.hpp"
 #include "store/uploads.hpp"
@@ -53,6 +56,9 @@ class Store {
   ArticleClassStore article_classes{*shared_};
   AnnexStore annexes{*shared_};
   ArticleShareStore article_shares{*shared_};
+  OrganizeStore organize{*shared_};
+  OvertGroupStore overt_groups{*shared_};
+  GroupVoteStore group_votes{*shared_};
 };
 
 }  // namespace quoril

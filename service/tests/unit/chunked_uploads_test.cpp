@@ -26,8 +26,8 @@ class ChunkedUploadsTest : public ::testing::Test {
     ASSERT_TRUE(::mkdtemp(pattern.data()));
     dir_ = pattern;
     store_ = std::make_unique<Store>(dir_ / "db");
-    owner_ = *store_->accounts.create_user(NewUser{"13900000001", "甲", "h", false}, kT0);
-    other_ = *store_->accounts.create_user(NewUser{"13900000002", "乙", "h", false}, kT0);
+    owner_ = *store_->accounts.create_user(NewUser{"13900000001", "甲", "h"}, kT0);
+    other_ = *store_->accounts.create_user(NewUser{"13900000002", "乙", "h"}, kT0);
     uploads_ = std::make_shared<ChunkedUploads>(store_->uploads, dir_ / "uploads");
     for (std::size_t i = 0; i < content_.size(); ++i) {
       content_[i] = static_cast<char>(i * 31 % 251);

@@ -52,7 +52,7 @@ class ConversationHandlers : public ::testing::Test {
                          MessageServices{store_->messages, store_->accounts, store_->groups, hub_});
     for (const char* name : {"甲", "乙", "丙"}) {
       users_.push_back(*store_->accounts.create_user(
-          NewUser{"1390000000" + std::to_string(users_.size()), name, "hash", false}, kT0));
+          NewUser{"1390000000" + std::to_string(users_.size()), name, "hash"}, kT0));
     }
   }
   void TearDown() override {

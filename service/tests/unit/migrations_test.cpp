@@ -34,7 +34,7 @@ TEST_F(MigrationsTest, SchemaIsAppliedOnceAndDataSurvivesReopening) {
   const int latest = schema_migrations().back().version;
   {
     Store store(dir_ / "db");
-    ASSERT_TRUE(store.accounts.create_user(NewUser{"13900000001", "甲", "hash", false}, 1));
+    ASSERT_TRUE(store.accounts.create_user(NewUser{"13900000001", "甲", "hash"}, 1));
   }
   SqliteDatabase db(dir_ / "db");
   EXPECT_EQ(migrate(db, schema_migrations()), latest);
@@ -76,13 +76,13 @@ TEST_F(MigrationsTest, NumberThatArrivesLateIsStillAppliedOnce) {
 
 TEST_F(MigrationsTest, StoreRefusesASecondAccountForOneMobile) {
   Store store(dir_ / "db");
-  auto first = store.accounts.create_user(NewUser{"13900000001", "甲", "h1", false}, 1);
+  auto first = store.accounts.create_user(NewUser{"13900000001", "甲", "h1"}, 1);
   ASSERT_TRUE(first);
-  EXPECT_FALSE(store.accounts.create_user(NewUser{"13900000001", "乙", "h2", false}, 2));
+  EXPECT_FALSE(store.accounts.create_user(NewUser{"13900000001", "乙", "h2"}, 2));
   EXPECT_EQ(store.accounts.user_by_mobile("13900000001")->nickname, "甲");
   // Text that looks like SQL is only ever data.
   auto odd = store.accounts.create_user(
-      NewUser{"13900000002", "x'); DROP TABLE users; --", "h", false}, 3);
+      NewUser{"13900000002", "x'); DROP TABLE users; --", "h"}, 3);
   ASSERT_TRUE(odd);
   EXPECT_EQ(store.accounts.user_by_id(*odd)->nickname, "x'); DROP TABLE users; --");
   EXPECT_TRUE(store.accounts.user_by_id(*first));

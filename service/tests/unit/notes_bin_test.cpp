@@ -33,7 +33,7 @@ class NotesBinTest : public ::testing::Test {
                           annexes_dir(dir_)};
     register_article_api(router_, services);
     register_article_annex_api(router_, services);
-    uid_ = *store_->accounts.create_user(NewUser{"13900000000", "甲", "hash", false}, kT0);
+    uid_ = *store_->accounts.create_user(NewUser{"13900000000", "甲", "hash"}, kT0);
   }
   void TearDown() override {
     store_.reset();

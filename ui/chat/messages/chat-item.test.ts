@@ -54,7 +54,7 @@ describe('record to chat item', () => {
     ['dismissal has no view', { msg_type: 1106 }, 'system', 'UnknownMessage'],
     ['location', { msg_type: 7 }, 'bubble', 'UnknownMessage'],
     ['card', { msg_type: 8 }, 'bubble', 'UnknownMessage'],
-    ['vote', { msg_type: 11 }, 'bubble', 'UnknownMessage'],
+    ['vote', { msg_type: 11 }, 'bubble', 'VoteMessage'],
     ['kind from a newer service', { msg_type: 42 }, 'bubble', 'UnknownMessage'],
     ['code', { msg_type: 2 }, 'bubble', 'CodeMessage'],
     ['group notice', { msg_type: 13 }, 'bubble', 'GroupNoticeMessage'],

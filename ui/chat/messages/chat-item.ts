@@ -29,6 +29,7 @@ export type MessageViewName =
   | 'SysTextMessage'
   | 'SysTextTplMessage'
   | 'UnknownMessage'
+  | 'VoteMessage'
 
 interface ChatItemBase {
   record: MessageRecord
@@ -75,11 +76,12 @@ const VIEW_BY_KIND: Partial<Record<number, MessageViewName>> = {
   [MsgType.Login]: 'LoginMessage',
   [MsgType.Mixed]: 'MixedMessage',
   [MsgType.GroupNotice]: 'GroupNoticeMessage',
+  [MsgType.Vote]: 'VoteMessage',
   [MsgType.System]: 'SysTextMessage',
   ...Object.fromEntries(GROUP_EVENT_KINDS.map((kind) => [kind, 'SysTextTplMessage'])),
 }
 
-/** The view of a record's kind; location, card, vote and kinds without a view are "unknown". */
+/** The view of a record's kind; location, card and kinds without a view are "unknown". */
 export function messageViewOf(record: Pick<MessageRecord, 'msg_type' | 'extra'>): MessageViewName {
   if (isCallLine(record)) return 'RtcCallLineMessage'
   return VIEW_BY_KIND[record.msg_type] ?? 'UnknownMessage'

@@ -17,4 +17,5 @@ export const MESSAGE_VIEWS: Record<MessageViewName, Component> = {
   SysTextMessage: defineAsyncComponent(() => import('./SysTextMessage.vue')),
   SysTextTplMessage: defineAsyncComponent(() => import('./SysTextTplMessage.vue')),
   UnknownMessage: defineAsyncComponent(() => import('./UnknownMessage.vue')),
+  VoteMessage: defineAsyncComponent(() => import('./VoteMessage.vue')),
 }

@@ -1,0 +1,97 @@
+import { describe, expect, it } from 'vitest'
+import type { DepartmentItem, PersonnelItem } from '../api'
+import { buildDepartmentTree, filterMembers, headerPath, toOrgMembers } from './organize-model'
+
+const dept = (dept_id: number, parent_id: number, dept_name: string, ancestors: string) =>
+  ({ dept_id, parent_id, dept_name, ancestors, count: 0 }) as DepartmentItem
+
+const departments = [
+  dept(-1, 0, '示例科技', ''),
+  dept(1, -1, '研发中心', '-1'),
+  dept(12, -1, '市场部', '-1'),
+  dept(3, 1, '后端组', '-1,1'),
+  dept(9, 40, '外部门', '-1,40'),
+]
+
+const person = (user_id: number, nickname: string, dept_id: number, ancestors: string) =>
+  ({
+    user_id,
+    nickname,
+    avatar: '',
+    gender: 0,
+    motto: '',
+    dept_item: { dept_id, ancestors },
+  }) as PersonnelItem
+
+describe('department tree', () => {
+  const roots = buildDepartmentTree(departments)
+
+  it('nests departments under listed parents and keeps the others as roots', () => {
+    expect(roots.map((node) => node.key)).toEqual([-1, 9])
+    const whole = roots[0]
+    expect(whole.children?.map((node) => node.key)).toEqual([1, 12])
+    const backend = whole.children![0].children![0]
+    expect(backend).toMatchObject({
+      key: 3,
+      path: '-1,1,3',
+      breadcrumb: '示例科技 / 研发中心 / 后端组',
+    })
+    expect(roots[1].breadcrumb).toBe('示例科技 / 外部门')
+  })
+
+  it('heads the whole enterprise as 企业成员 and a department by its names', () => {
+    expect(whole(roots).path).toBe('')
+    expect(headerPath(whole(roots))).toEqual(['企业成员'])
+    expect(headerPath(whole(roots).children![0].children![0])).toEqual([
+      '示例科技',
+      '研发中心',
+      '后端组',
+    ])
+  })
+})
+
+function whole(roots: ReturnType<typeof buildDepartmentTree>) {
+  return roots[0]
+}
+
+describe('members', () => {
+  const members = toOrgMembers([
+    person(1, '张伟', 3, '-1,1'),
+    person(2, 'Alice', 12, '-1'),
+    person(3, '李明', 1, '-1'),
+    person(4, '张伟', 1, '-1'),
+    person(5, '阿强', 9, '-1,40'),
+  ])
+
+  it('sorts by nickname in zh-CN order (Han by pinyin, then Latin), equal names in reply order', () => {
+    expect(members.map((m) => m.user_id)).toEqual([5, 3, 1, 4, 2])
+  })
+
+  it.each([
+    ['the whole enterprise', '', '', [5, 3, 1, 4, 2]],
+    [
+      'a department and those below it, not one whose id merely starts alike',
+      '-1,1',
+      '',
+      [3, 1, 4],
+    ],
+    ['department 12', '-1,12', '', [2]],
+    ['a nickname part, letter case counting', '', 'alice', []],
+    ['a nickname part within a department', '-1,1', '张', [1, 4]],
+  ])('filters %s', (_, path, search, ids) => {
+    expect(filterMembers(members, search, path).map((m) => m.user_id)).toEqual(ids)
+  })
+
+  it('orders positions by sort', () => {
+    const [member] = toOrgMembers([
+      {
+        ...person(1, '甲', 1, '-1'),
+        position_items: [
+          { name: '工程师', sort: 6 },
+          { name: '组长', sort: 4 },
+        ],
+      },
+    ])
+    expect(member.positions.map((p) => p.name)).toEqual(['组长', '工程师'])
+  })
+})
