@@ -157,7 +157,7 @@ test('payloads sent through the send path run nowhere and show as the text they 
   expect(sent.filter((s) => s.text.status !== 200).map((s) => s.payload)).toEqual(
     PAYLOADS.filter(tooLong(TEXT_LIMIT)),
   )
-  expect(PAYLOADS.filter((name, i) => groupReplies[i]!.status !== 200)).toEqual(
+  expect(PAYLOADS.filter((_, i) => groupReplies[i]!.status !== 200)).toEqual(
     PAYLOADS.filter(tooLong(GROUP_NAME_LIMIT)),
   )
   expect(noticeReplies.filter((r) => r.status !== 200 && r.status !== 400)).toEqual([])

@@ -42,7 +42,7 @@ export class ServiceApi {
     })
     if (init.status !== 200) return init
     const chunk = new FormData()
-    chunk.set('file', new Blob([bytes]), 'chunk')
+    chunk.set('file', new Blob([new Uint8Array(bytes)]), 'chunk')
     chunk.set('upload_id', String(init.body.upload_id))
     chunk.set('split_index', '1')
     chunk.set('split_num', '1')

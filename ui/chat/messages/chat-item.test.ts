@@ -92,7 +92,7 @@ describe('record to chat item', () => {
       record({ quote: { quote_id: 'q2', content: '&lt;b&gt;粗&lt;/b&gt; &amp;amp; &#39;' } }),
       OWN,
     )
-    expect(escaped.quote?.content).toBe("<b>粗</b> &amp; '")
+    expect(escaped).toMatchObject({ quote: { content: "<b>粗</b> &amp; '" } })
     const partial = toChatItem(record({ quote: { nickname: 'x' } }), OWN)
     expect(partial).toMatchObject({ quote: { quote_id: '', content: '' } })
     expect(toChatItem(record({}), OWN)).toMatchObject({ quote: undefined })
