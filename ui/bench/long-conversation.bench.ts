@@ -1,6 +1,6 @@
-// A conversation of 100,000 messages of mixed kinds, all of them in the open conversation's store:
-// the time from the click on its row to the drawn screen (goal: under 100 ms), the rows that exist
-// in the page (goal: under 200), and the longest main-thread task while the view scrolls back
+// A conversation of 100,000 messages of mixed kinds, paged by 30 as the service pages it: the
+// time from the click on its row to the drawn screen (goal: under 100 ms), the rows that exist in
+// the page (goal: under 200), and the longest main-thread task while the view scrolls back
 // through 2,000 of them (goal: none above 50 ms). A conversation of 1,000 is measured beside it.
 import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
@@ -52,16 +52,9 @@ function mixedHistory(total: number, now = new Date()) {
   })
 }
 
-/** The message view with the conversation's whole history answered in its first page. */
+/** The message view over a service that holds the whole history and pages it by 30, as ours does. */
 async function openPage(page: Page, total: number) {
-  const messages = mixedHistory(total)
-  await serveTalk(page, { sessions: manySessions(20), messages: [] })
-  const reply = JSON.stringify({ items: [...messages].reverse(), cursor: messages.length })
-  await page.route('**/api/v1/message/records', (route) => {
-    const cursor = (route.request().postDataJSON() as { cursor?: number }).cursor ?? 0
-    const body = cursor === 0 ? reply : JSON.stringify({ items: [], cursor })
-    return route.fulfill({ status: 200, contentType: 'application/json', body })
-  })
+  await serveTalk(page, { sessions: manySessions(20), messages: mixedHistory(total) })
   await page.route('**/files/**', (route) => route.fulfill({ status: 404, body: '' }))
   await page.goto('/message')
   await page.locator('.talk-item').first().waitFor()
@@ -89,27 +82,27 @@ async function measure(page: Page, total: number) {
     })
     return performance.now() - (window as unknown as { __clicked: number }).__clicked
   }, `m${total}`)
-  await page.waitForFunction(
-    (count) =>
-      document.querySelector('.message-list')?.getAttribute('data-records') === String(count),
-    total,
-  )
   const rowsMounted = await page.locator('.message-row').count()
 
-  // Back through 2,000 messages, a step of 600 px a frame, as a fast wheel or a dragged bar does.
+  // Back through 2,000 messages (the whole of a shorter one), a step of 600 px a frame, as a fast wheel or a dragged bar does;
+  // older pages load on the way whenever the top is reached.
   const scroll = await traceMainThread(page, async () => {
-    await page.evaluate(async (target) => {
-      const scroller = document.querySelector<HTMLElement>('.chat-plus__scroller')!
-      const passed = () => {
-        const first = document.querySelector('.message-row')?.getAttribute('data-msg-id') ?? 'm0'
-        return Number(first.slice(1))
-      }
-      const start = passed()
-      while (start - passed() < target && scroller.scrollTop > 0) {
-        scroller.scrollTop -= 600
-        await new Promise(requestAnimationFrame)
-      }
-    }, 2000)
+    await page.evaluate(
+      async ({ target, total }) => {
+        const scroller = document.querySelector<HTMLElement>('.message-list .chat-plus__scroller')!
+        const passed = () => {
+          const first = document.querySelector('.message-row')?.getAttribute('data-msg-id')
+          return total - Number(first?.slice(1) ?? total)
+        }
+        const deadline = performance.now() + 120_000
+        while (passed() < target) {
+          if (performance.now() > deadline) throw new Error(`stuck after ${passed()} messages`)
+          scroller.scrollTop -= 600
+          await new Promise(requestAnimationFrame)
+        }
+      },
+      { target: Math.min(2000, total - 1), total },
+    )
   })
   const rowsAfterScroll = await page.locator('.message-row').count()
   return { switchMs, rowsMounted, rowsAfterScroll, ...scroll }

@@ -5,6 +5,7 @@ import { useUserStore } from '@/core/user-store'
 import * as api from './api'
 import { useDialogueStore } from './dialogue-store'
 import { provideContactPort, type GroupState } from './model/contact-port'
+import { memberListRevision } from './model/conversation-side'
 import { LOAD_MORE_TEXTS, LoadState, createHistoryPager } from './history-pager'
 import type { MessageRecord, WireMessageRecord } from './model/message-record'
 import { normalizeSession } from './model/session-record'
@@ -94,6 +95,7 @@ describe('the open conversation', () => {
     const answer = deferred<GroupState>()
     port.loadGroup.mockReturnValueOnce(answer.promise)
     const dialogue = useDialogueStore()
+    const revision = memberListRevision.value
     open(2, 7)
     const members = [
       { user_id: 4, nickname: 'Bo', avatar: '', gender: 1, leader: 1, remark: '', is_mute: 0 },
@@ -102,6 +104,8 @@ describe('the open conversation', () => {
     answer.resolve({ detail: { is_mute: '1', is_manager: false }, members })
     await vi.waitFor(() => expect(dialogue.members).toHaveLength(2))
     expect(dialogue).toMatchObject({ groupIsMute: true, groupSelfIsLeader: true })
+    // views that show the members elsewhere follow each reload that brought a list
+    expect(memberListRevision.value).toBe(revision + 1)
     expect(dialogue.members[1]).toEqual({
       id: 5,
       nickname: 'Me',
@@ -117,6 +121,7 @@ describe('the open conversation', () => {
     open(2, 8)
     await vi.waitFor(() => expect(dialogue.groupSelfIsLeader).toBe(true))
     expect(dialogue.members).toEqual([])
+    expect(memberListRevision.value).toBe(revision + 1)
 
     const late = deferred<GroupState>()
     port.loadGroup.mockReturnValueOnce(late.promise)
@@ -128,6 +133,7 @@ describe('the open conversation', () => {
     await new Promise((resolve) => setTimeout(resolve, 0))
     expect(dialogue.members).toEqual([])
     expect(dialogue.groupIsMute).toBe(false)
+    expect(memberListRevision.value).toBe(revision + 1)
     open(1, 4)
     motto.resolve('not for this peer')
     await new Promise((resolve) => setTimeout(resolve, 0))

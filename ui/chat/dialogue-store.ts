@@ -6,6 +6,7 @@ import { callApi } from '@/core/api-call'
 import { useUserStore } from '@/core/user-store'
 import { fetchMessageDelete, fetchMessageRevoke } from './api'
 import { contactPort } from './model/contact-port'
+import { memberListReloaded } from './model/conversation-side'
 import type { MessageRecord } from './model/message-record'
 import { isAtBottom, scrollToBottom } from './scroll'
 import { displayName, type SessionRecord } from './model/session-record'
@@ -104,6 +105,7 @@ export const useDialogueStore = defineStore('dialogue', {
       }))
       const self = this.members.find((member) => member.id === useUserStore().uid)
       if (self && (self.leader === 1 || self.leader === 2)) this.groupSelfIsLeader = true
+      memberListReloaded()
     },
 
     async loadContactDetail() {

@@ -9,6 +9,7 @@ import {
   installInjectionTrap,
   requireInjector,
 } from './injection-store'
+import { walkMessageList } from './message-walk'
 import { DEMO_MOBILE, DEMO_PASSWORD, signInToken, useReferenceService } from './reference-service'
 import { row } from './signed-in'
 
@@ -129,17 +130,10 @@ test('no payload written into storage runs in any conversation', async ({ browse
       )
       .toBe(true)
     // The list keeps only the rows near the view mounted: walk it from the newest to the oldest.
-    const scroller = page.locator('.message-list .chat-plus__scroller')
-    for (let step = 0; step < 60; step++) {
-      found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`))
-      const moved = await scroller.evaluate((element) => {
-        const before = element.scrollTop
-        element.scrollTop = Math.max(0, before - element.clientHeight * 0.8)
-        return element.scrollTop !== before
-      })
-      if (!moved) break
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)))
-    }
+    await walkMessageList(page, {
+      atEachStep: async () =>
+        void found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`)),
+    })
     shown = await page
       .locator('.message-list .message-row')
       .evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.msgId ?? ''))

@@ -1,5 +1,5 @@
 // A browser context signed in as one demo user, opened on the message view.
-import { expect, type Browser, type Page } from '@playwright/test'
+import { expect, type Browser, type BrowserContext, type Page } from '@playwright/test'
 import { signInToken } from './reference-service'
 
 export const DEMO = {
@@ -10,9 +10,21 @@ export const DEMO = {
   chenJing: '13800000005',
 }
 
-export async function openAs(browser: Browser, baseUrl: string, mobile: string): Promise<Page> {
+export interface OpenOptions {
+  viewport?: { width: number; height: number }
+  /** Runs on the new context before its first page loads (traps, routes). */
+  prepare?: (context: BrowserContext) => Promise<void>
+}
+
+export async function openAs(
+  browser: Browser,
+  baseUrl: string,
+  mobile: string,
+  { viewport = { width: 1200, height: 800 }, prepare }: OpenOptions = {},
+): Promise<Page> {
   const token = await signInToken(baseUrl, mobile)
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  const context = await browser.newContext({ viewport })
+  await prepare?.(context)
   await context.addInitScript((value) => {
     const entry = { value, expire: Date.now() + 3600_000 }
     window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))

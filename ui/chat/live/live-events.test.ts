@@ -162,6 +162,13 @@ describe('a new message', () => {
     handle(message(2, 7, 4))
     expect(loadGroup).toHaveBeenCalledTimes(1)
     expect(order()[0]).toBe('2_7')
+    // a handover is announced by a system line of the group; a private one changes no members
+    handle(message(2, 7, 0, { msg_type: 1000, extra: '{"content":"已将群主转让"}' }))
+    expect(loadGroup).toHaveBeenCalledTimes(2)
+    open(1, 3)
+    loadGroup.mockClear()
+    handle(message(1, 3, 0, { msg_type: 1000, extra: '{"content":"系统消息"}' }))
+    expect(loadGroup).not.toHaveBeenCalled()
   })
 
   it('a burst for a conversation the list lacks creates its row once', async () => {

@@ -168,7 +168,10 @@ export function createMessageHandler(deps: MessageEventDeps): (payload: unknown)
 
   const addToOpen = (event: MessageEvent, turn: Turn) => {
     const { record } = event
-    if (MEMBER_CHANGES.has(record.msg_type)) void deps.dialogue.updateGroupMembers()
+    // The service announces a change of owner (and a dismissal) with a system line of the group.
+    const groupLine =
+      record.msg_type === MsgType.System && event.target.talk_mode === TalkMode.Group
+    if (MEMBER_CHANGES.has(record.msg_type) || groupLine) void deps.dialogue.updateGroupMembers()
     // The pending record of a message sent from here already stands for its echo.
     if (deps.pending.has(record.msg_id)) deps.pending.clear(record.msg_id)
     else deps.dialogue.addDialogueRecord(record)

@@ -87,6 +87,12 @@ describe('record to chat item', () => {
     ])
     const quoted = toChatItem(record({ quote: { quote_id: 'q1', content: '原文' } }), OWN)
     expect(quoted).toMatchObject({ quote: { quote_id: 'q1', content: '原文' } })
+    // The service escapes the quoted text; the line shows the characters, never markup.
+    const escaped = toChatItem(
+      record({ quote: { quote_id: 'q2', content: '&lt;b&gt;粗&lt;/b&gt; &amp;amp; &#39;' } }),
+      OWN,
+    )
+    expect(escaped).toMatchObject({ quote: { content: "<b>粗</b> &amp; '" } })
     const partial = toChatItem(record({ quote: { nickname: 'x' } }), OWN)
     expect(partial).toMatchObject({ quote: { quote_id: '', content: '' } })
     expect(toChatItem(record({}), OWN)).toMatchObject({ quote: undefined })

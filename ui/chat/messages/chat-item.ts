@@ -2,6 +2,7 @@
 // side, and which view draws its content. The caller says whose messages count as own: the
 // signed-in user in the conversation, 0 in a list of forwarded records so that every message is
 // somebody else's.
+import { decodeEntities } from '../model/entities'
 import { MsgType } from '../model/message-kinds'
 import {
   DeliveryStatus,
@@ -117,7 +118,11 @@ export function toChatItem(record: MessageRecord, ownId: number): ChatItem {
     view,
     status: statusOf(record.status),
     quote: hasQuote
-      ? { quote_id: String(quote.quote_id ?? ''), content: String(quote.content ?? '') }
+      ? {
+          quote_id: String(quote.quote_id ?? ''),
+          // The quoted text arrives escaped, as text contents do; it is shown as plain text.
+          content: decodeEntities(String(quote.content ?? '')),
+        }
       : undefined,
   }
 }
