@@ -150,7 +150,7 @@ GroupChange GroupRosterStore::handover(std::int64_t group_id, std::int64_t actor
   set_role(shared_.db, group_id, actor, kMember);
   auto text = "“" + nickname_of(shared_.db, actor) + "” 已将群主转让给 “" +
               nickname_of(shared_.db, target) + "”";
-  auto line = append_group_line(shared_.db, group_id, kSystem, {{"content", text}}, now);
+  auto line = append_group_line(shared_.db, group_id, kSystem, system_text_extra(text), now);
   auto audience = member_ids(shared_.db, group_id);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
@@ -164,7 +164,7 @@ GroupChange GroupRosterStore::dismiss(std::int64_t group_id, std::int64_t actor,
   }
   auto line = append_group_line(
       shared_.db, group_id, kSystem,
-      {{"content", "群主 “" + nickname_of(shared_.db, actor) + "” 已解散该群聊"}}, now);
+      system_text_extra("群主 “" + nickname_of(shared_.db, actor) + "” 已解散该群聊"), now);
   shared_.db.prepare("UPDATE chat_groups SET is_dismiss = 1, is_overt = 0 WHERE id = ?")
       .bind(1, group_id)
       .run();
