@@ -49,11 +49,6 @@ export interface MessageSendRequest extends TalkTarget {
   msg_id?: string
 }
 
-export interface MediaUploadReply {
-  src?: string
-  data?: { src?: string }
-}
-
 export interface InitMultipartRequest {
   file_name: string
   file_size: number
@@ -109,9 +104,6 @@ export const fetchMessageSend = http.endpoint<MessageSendRequest, EmptyReply>(
 export const fetchMessageHistoryRecords = http.endpoint('/api/v1/message/history-records', 'POST')
 export const fetchMessageForwardRecords = http.endpoint('/api/v1/message/forward-records', 'POST')
 
-export const fetchUploadMediaFile = http.endpoint<FormData, MediaUploadReply>(
-  '/api/v1/upload/media-file',
-)
 export const fetchUploadInitMultipart = http.endpoint<InitMultipartRequest, InitMultipartReply>(
   '/api/v1/upload/init-multipart',
 )

@@ -59,6 +59,12 @@ export interface UnreadNumReply {
   num: number
 }
 
+/** The stored file's path (/files/media/...), directly or nested under `data`. */
+export interface MediaUploadReply {
+  src?: string
+  data?: { src?: string }
+}
+
 export const fetchAuthLogin = http.endpoint<LoginRequest, TokenReply>('/api/v1/auth/login', 'POST')
 export const fetchAuthRegister = http.endpoint<RegisterRequest, TokenReply>(
   '/api/v1/auth/register',
@@ -85,4 +91,8 @@ export const fetchContactApplyUnreadNum = http.endpoint<EmptyRequest, UnreadNumR
 export const fetchGroupApplyUnreadNum = http.endpoint<EmptyRequest, UnreadNumReply>(
   '/api/v1/group-apply/unread-num',
   'POST',
+)
+// Pictures and small files of every feature: messages, avatars, wallpapers, notices.
+export const fetchUploadMediaFile = http.endpoint<FormData, MediaUploadReply>(
+  '/api/v1/upload/media-file',
 )

@@ -66,6 +66,10 @@ test('a friendship by mobile number and a group from creation to handover', asyn
   // The demo users start as friends: A ends that first, from the friend list.
   await a.goto(`${service.baseUrl}/contact/friend`)
   await expect(friendRow(a, '王芳')).toBeVisible()
+  // Presence is asked for the friends in view: B and C are signed in, 陈静 is not.
+  await expect(friendRow(a, '王芳').locator('.friend-row__dot--online')).toBeVisible()
+  await expect(friendRow(a, '张伟').locator('.friend-row__dot--online')).toBeVisible()
+  await expect(friendRow(a, '陈静').locator('.friend-row__dot')).toHaveAttribute('title', '离线')
   await shoot(a, 'contacts')
   await friendRow(a, '王芳').locator('.friend-row__more').hover()
   await a.locator('.n-dropdown-option').filter({ hasText: '删除好友' }).click()

@@ -16,6 +16,25 @@ const PNG = Buffer.from(
   'base64',
 )
 
+/** A real PNG drawn by the page itself: a blue field with an orange quarter, `width` × `height`. */
+async function drawnPng(page: Page, width: number, height: number): Promise<Buffer> {
+  const data = await page.evaluate(
+    ([w, h]) => {
+      const canvas = document.createElement('canvas')
+      canvas.width = w
+      canvas.height = h
+      const pen = canvas.getContext('2d')!
+      pen.fillStyle = '#1890ff'
+      pen.fillRect(0, 0, w, h)
+      pen.fillStyle = '#ff5722'
+      pen.fillRect(0, 0, w / 2, h / 2)
+      return canvas.toDataURL('image/png').split(',')[1]
+    },
+    [width, height],
+  )
+  return Buffer.from(data, 'base64')
+}
+
 async function api(token: string, endpoint: string, body: object) {
   const reply = await fetch(`${service.baseUrl}/api/v1/${endpoint}`, {
     method: 'POST',
@@ -91,6 +110,54 @@ test('an edited profile shows in the rail card after a reload', async ({ browser
   await page.getByPlaceholder('我的昵称').fill('   ')
   await page.getByRole('button', { name: '保存修改' }).click()
   await expect(toast(page, '昵称不能为空')).toBeVisible()
+  await page.context().close()
+})
+
+test('a cropped avatar is stored and shown in the rail and the profile after a reload', async ({
+  browser,
+}) => {
+  const page = await openPage(browser, DEMO.zhangWei, '/settings/detail')
+  await expect(page.getByPlaceholder('我的昵称')).not.toHaveValue('')
+  await page.getByRole('button', { name: '点击修改头像' }).click()
+  const cropper = page.locator('.avatar-cropper')
+  await expect(cropper).toBeVisible()
+  await cropper.locator('input[type="file"]').setInputFiles({
+    name: 'portrait.png',
+    mimeType: 'image/png',
+    buffer: await drawnPng(page, 600, 400),
+  })
+  const preview = cropper.getByAltText('预览')
+  await expect(preview).toHaveAttribute('src', /^data:image\/png/)
+
+  // Dragging the picture and zooming it both change what the crop box holds.
+  const area = (await cropper.locator('.avatar-cropper__area').boundingBox())!
+  let shown = (await preview.getAttribute('src'))!
+  await page.mouse.move(area.x + 40, area.y + 40)
+  await page.mouse.down()
+  await page.mouse.move(area.x + 140, area.y + 90, { steps: 8 })
+  await page.mouse.up()
+  await expect(preview).not.toHaveAttribute('src', shown)
+  shown = (await preview.getAttribute('src'))!
+  await page.mouse.move(area.x + area.width / 2, area.y + area.height / 2)
+  await page.mouse.wheel(0, -400)
+  await expect(preview).not.toHaveAttribute('src', shown)
+
+  await cropper.getByRole('button', { name: '保存头像' }).click()
+  await expect(toast(page, '信息保存成功')).toBeVisible()
+  await expect(cropper).toBeHidden()
+
+  await page.reload()
+  const stored = new RegExp(`^${service.baseUrl}/files/media/[0-9a-f]+\\.png$`)
+  const profileAvatar = page.locator('.profile-view__avatar img')
+  await expect(profileAvatar).toHaveAttribute('src', stored)
+  const railAvatar = page.locator('.menu-rail__avatar img')
+  await expect(railAvatar).toHaveAttribute('src', (await profileAvatar.getAttribute('src'))!)
+  // What was stored is the 250 × 250 crop, not the 600 × 400 picture it was cut from.
+  for (const avatar of [profileAvatar, railAvatar]) {
+    await expect
+      .poll(() => avatar.evaluate((img: HTMLImageElement) => [img.naturalWidth, img.naturalHeight]))
+      .toEqual([250, 250])
+  }
   await page.context().close()
 })
 
@@ -183,6 +250,22 @@ test('the theme and a chat background are applied and kept', async ({ browser })
   await page.reload()
   await expect(page.locator('html')).toHaveAttribute('theme-mode', 'dark')
   await expect(row.locator('img')).toHaveAttribute('src', /\/files\/media\/[0-9a-f]+\.png$/)
+  const picture = (await row.locator('img').getAttribute('src'))!
+
+  // The picture is drawn behind the messages of an open conversation, which let it show through.
+  await page.goto(`${service.baseUrl}/message`)
+  await page.locator('.talk-item').first().click()
+  const area = page.locator('.message-list')
+  await expect(area.locator('.message-row').first()).toBeVisible()
+  const wallpaper = area.locator('.chat-plus__wallpaper')
+  await expect(wallpaper).toHaveCSS('background-image', `url("${picture}")`)
+  await expect(area.locator('.chat-plus__scroller')).toHaveCSS(
+    'background-color',
+    'rgba(0, 0, 0, 0)',
+  )
+  const [areaBox, wallpaperBox] = [await area.boundingBox(), await wallpaper.boundingBox()]
+  expect(wallpaperBox).toEqual(areaBox)
+  await shoot(page, 'dark-chat-background')
   await page.context().close()
 })
 
@@ -252,6 +335,12 @@ test('every settings view in the light and the dark theme', async ({ browser }) 
       await expect(page.locator('.settings-layout__entry--active')).toBeVisible()
       await shoot(page, `${theme}-${section}`)
     }
+    await page.goto(`${service.baseUrl}/settings/detail`)
+    await page.getByRole('button', { name: '点击修改头像' }).click()
+    await expect(page.locator('.avatar-cropper')).toBeVisible()
+    await shoot(page, `${theme}-avatar-cropper`)
+    await page.keyboard.press('Escape')
+    await expect(page.locator('.avatar-cropper')).toBeHidden()
     const dialog = await openSettingsDialog(page)
     await shoot(page, `${theme}-dialog-detail`)
     await dialog.getByRole('button', { name: '安全设置' }).click()

@@ -1,4 +1,5 @@
-// Endpoints of the signed-in user's own account: profile, pictures, password, number, e-mail.
+// Endpoints of the signed-in user's own account: profile, wallpapers, password, number, e-mail.
+// Pictures go up through the shared media upload (core/media-upload).
 import type { EmptyReply, EmptyRequest, TokenReply } from '@/core/api'
 import { http } from '@/core/http'
 
@@ -51,10 +52,6 @@ export interface SendEmailReply {
 
 export type SettingUiUpdateRequest = { card_bag_img: string } | { theme_bag_img: string }
 
-export interface MediaUploadReply {
-  src?: string
-}
-
 export const fetchUserDetail = http.endpoint<EmptyRequest, UserDetailReply>('/api/v1/user/detail')
 export const fetchUserDetailUpdate = http.endpoint<DetailUpdateRequest, EmptyReply>(
   '/api/v1/user/detail-update',
@@ -74,8 +71,4 @@ export const fetchCommonSendEmail = http.endpoint<SendEmailRequest, SendEmailRep
 )
 export const fetchUserSettingUiUpdate = http.endpoint<SettingUiUpdateRequest, EmptyReply>(
   '/api/v1/user/setting-ui-update',
-)
-// The conversations' media upload, which this folder may not import: pictures of the profile.
-export const fetchUploadMediaFile = http.endpoint<FormData, MediaUploadReply>(
-  '/api/v1/upload/media-file',
 )

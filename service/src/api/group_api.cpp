@@ -62,11 +62,7 @@ nlohmann::json secede(const GroupServices& services, const ApiCall& call) {
       break;
   }
   if (result.line) {
-    std::vector<std::int64_t> members;
-    for (const auto& m : services.groups.members(group_id)) {
-      members.push_back(m.user_id);
-    }
-    deliver_group_message(services.hub, members, group_id, *result.line);
+    deliver_group_message(services.hub, result.audience, group_id, *result.line);
   }
   return nlohmann::json::object();
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "api/content_kinds.hpp"
-#include "api/system_messages.hpp"
 #include "seed/demo_files.hpp"
+#include "store/group_lines.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {

@@ -146,7 +146,7 @@ GroupChange GroupRosterStore::handover(std::int64_t group_id, std::int64_t actor
   set_role(db, group_id, target, kOwner);
   set_role(db, group_id, actor, kMember);
   auto text = "“" + nickname_of(db, actor) + "” 已将群主转让给 “" + nickname_of(db, target) + "”";
-  auto line = append_group_line(db, group_id, kSystem, {{"content", text}}, now);
+  auto line = append_group_line(db, group_id, kSystem, system_text_extra(text), now);
   auto audience = member_ids(db, group_id);
   tx.commit();
   return written(group_id, std::move(line), std::move(audience));
@@ -158,9 +158,9 @@ GroupChange GroupRosterStore::dismiss(std::int64_t group_id, std::int64_t actor,
   if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  auto line =
-      append_group_line(db, group_id, kSystem,
-                        {{"content", "群主 “" + nickname_of(db, actor) + "” 已解散该群聊"}}, now);
+  auto line = append_group_line(
+      db, group_id, kSystem,
+      system_text_extra("群主 “" + nickname_of(db, actor) + "” 已解散该群聊"), now);
   db.prepare("UPDATE chat_groups SET is_dismiss = 1, is_overt = 0 WHERE id = ?")
       .bind(1, group_id)
       .run();

@@ -97,10 +97,10 @@ Secession GroupStore::secede(std::int64_t group_id, std::int64_t user_id, std::i
   Transaction tx(db);
   auto role = role_of(db, group_id, user_id);
   if (!role) {
-    return {SecedeOutcome::NotMember, std::nullopt};
+    return {SecedeOutcome::NotMember, std::nullopt, {}};
   }
   if (*role == kOwner) {
-    return {SecedeOutcome::Owner, std::nullopt};
+    return {SecedeOutcome::Owner, std::nullopt, {}};
   }
   db.prepare("DELETE FROM group_members WHERE group_id = ? AND user_id = ?")
       .bind(1, group_id)
@@ -108,8 +108,9 @@ Secession GroupStore::secede(std::int64_t group_id, std::int64_t user_id, std::i
       .run();
   drop_group_session(db, user_id, group_id);
   auto line = append_group_line(db, group_id, kGroupQuit, acted_by(db, user_id), now);
+  auto audience = member_ids(db, group_id);
   tx.commit();
-  return {SecedeOutcome::Done, line};
+  return {SecedeOutcome::Done, std::move(line), std::move(audience)};
 }
 
 std::vector<GroupSummary> GroupStore::list_for(std::int64_t user_id) {

@@ -67,7 +67,8 @@ enum class SecedeOutcome { Done, NotMember, Owner };
 
 struct Secession {
   SecedeOutcome outcome;
-  std::optional<StoredMessage> line;  // the group_quit line written into the group
+  std::optional<StoredMessage> line;   // the group_quit line written into the group
+  std::vector<std::int64_t> audience;  // the members who stay, who receive it live
 };
 
 // Groups: their members and join applications.

@@ -19,7 +19,11 @@ export function displayName(friend: Pick<FriendItem, 'remark' | 'nickname'>): st
  * Friends whose display name holds the text (letter case ignored) and, unless the group is 0,
  * who are filed in that group.
  */
-export function filterFriends(friends: FriendItem[], text: string, groupId: number): FriendItem[] {
+export function filterFriends(
+  friends: readonly FriendItem[],
+  text: string,
+  groupId: number,
+): FriendItem[] {
   const needle = text.trim().toLowerCase()
   return friends.filter(
     (friend) =>
