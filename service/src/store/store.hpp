@@ -16,6 +16,7 @@
 #include "store/groups.hpp"
 #include "store/messages.hpp"
 #include "store/meta.hpp"
+#include "store/rtc_calls.hpp"
 #include "store/sessions.hpp"
 #include "store/shared_db.hpp"
 #include "store/uploads.hpp"
@@ -48,6 +49,7 @@ class Store {
   ArticleClassStore article_classes{shared_};
   AnnexStore annexes{shared_};
   ArticleShareStore article_shares{shared_};
+  RtcCallStore rtc_calls{shared_};
 };
 
 }  // namespace quoril
