@@ -87,6 +87,7 @@ export interface CallView {
   micOn: boolean
   reconnecting: boolean
   peerJoined: boolean
+  incoming: boolean
   accepted: boolean
   timerStart: number
   timerTick: number
@@ -102,6 +103,7 @@ const freshView = (): CallView => ({
   micOn: true,
   reconnecting: false,
   peerJoined: false,
+  incoming: false,
   accepted: false,
   timerStart: 0,
   timerTick: 0,
@@ -136,7 +138,7 @@ export class CallController {
   }
 
   get ringing(): boolean {
-    return !!this.call?.isIncoming && !this.view.accepted
+    return this.view.incoming && !this.view.accepted
   }
 
   /** The store has just shown a call: ring an invitation, or place the call. */
@@ -146,7 +148,7 @@ export class CallController {
     this.peerLeft = false
     this.reported = false
     this.reporting = false
-    Object.assign(this.view, freshView())
+    Object.assign(this.view, freshView(), { incoming: this.call.isIncoming })
     if (this.call.isIncoming) this.ringIn(this.generation)
     else void this.start()
   }
