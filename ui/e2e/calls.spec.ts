@@ -6,9 +6,13 @@ import { execFileSync } from 'node:child_process'
 import { mkdtempSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { expect, test, type Browser, type Page } from '@playwright/test'
+import { expect as baseExpect, test, type Browser, type Page } from '@playwright/test'
 import { signInToken, useReferenceService } from './reference-service'
 import { DEMO, messageRow, row } from './signed-in'
+
+// Three browsers with fake devices on a shared two-core machine are slow to settle.
+const expect = baseExpect.configure({ timeout: 20_000 })
+test.describe.configure({ timeout: 180_000 })
 
 const uiDir = path.resolve(import.meta.dirname, '..')
 const standInDist = path.join(uiDir, 'dist-rtc-stand-in')
@@ -158,7 +162,7 @@ test('a video call is answered, held, minimised and hung up; both see its line',
   await mini.getByRole('button', { name: '恢复' }).click()
   await expect(callWindow(caller)).toBeVisible()
 
-  await callWindow(caller).getByRole('button', { name: '挂断' }).click()
+  await callWindow(caller).locator('.rtc-call__btn--hangup').click()
   await expect(callWindow(caller)).toHaveCount(0)
   await expect(callWindow(callee)).toHaveCount(0)
   await expect(callee.getByText('对方已离开，通话结束')).toBeVisible()

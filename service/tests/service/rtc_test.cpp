@@ -89,7 +89,7 @@ json p2p(const Signed& peer, json more) {
 std::string place(const Signed& caller, const Signed& callee, const std::string& suffix,
                   const std::string& media = "audio") {
   auto reply =
-      api(P(), "/api/v1/rtc/token", caller,
+      api(P(), "rtc/token", caller,
           p2p(callee, {{"media", media}, {"notify_peers", true}, {"room_suffix", suffix}}));
   EXPECT_EQ(reply.status, 200) << reply.body;
   return reply.json().value("room_name", "");
@@ -97,7 +97,7 @@ std::string place(const Signed& caller, const Signed& callee, const std::string&
 
 HttpReply report(const Signed& user, const Signed& peer, const std::string& room,
                  const std::string& result, int seconds = 0) {
-  return api(P(), "/api/v1/rtc/call-record", user,
+  return api(P(), "rtc/call-record", user,
              p2p(peer, {{"media", "audio"},
                         {"result", result},
                         {"duration_sec", seconds},
@@ -110,7 +110,7 @@ TEST(RtcToken, PlacingRingsTheCalleeAndBothJoinTheRoomWithSignedGrants) {
   auto ringing = socket_of(callee);
 
   auto placed = api(
-      P(), "/api/v1/rtc/token", caller,
+      P(), "rtc/token", caller,
       p2p(callee, {{"media", "video"}, {"notify_peers", true}, {"room_suffix", "m1x2_abc123"}}));
   ASSERT_EQ(placed.status, 200) << placed.body;
   auto room = placed.json()["room_name"].get<std::string>();
@@ -137,7 +137,7 @@ TEST(RtcToken, PlacingRingsTheCalleeAndBothJoinTheRoomWithSignedGrants) {
                                             {"from_user_id", caller.uid}}));
 
   auto answered =
-      api(P(), "/api/v1/rtc/token", callee,
+      api(P(), "rtc/token", callee,
           p2p(caller, {{"media", "video"}, {"notify_peers", false}, {"room_name", room}}));
   ASSERT_EQ(answered.status, 200) << answered.body;
   EXPECT_EQ(answered.json()["room_name"], room);
@@ -151,7 +151,7 @@ TEST(RtcToken, GroupCallsRingEveryOtherMember) {
   auto member = demo_user(P(), 2);
   auto group = group_named(P(), caller, "产品研发群");
   auto ringing = socket_of(member);
-  auto placed = api(P(), "/api/v1/rtc/token", caller,
+  auto placed = api(P(), "rtc/token", caller,
                     {{"scene", "group"},
                      {"group_id", group},
                      {"media", "audio"},
@@ -180,38 +180,38 @@ TEST(RtcAccess, OnlyTheCallsOwnPeopleGetTokensOrReport) {
     int status;
   };
   const Case cases[] = {
-      {"a stranger calling a user who is not his friend", stranger, "/api/v1/rtc/token",
+      {"a stranger calling a user who is not his friend", stranger, "rtc/token",
        p2p(caller, {{"media", "audio"}, {"notify_peers", true}, {"room_suffix", "x1"}}), 403},
       {"a stranger calling a group he is not in",
        stranger,
-       "/api/v1/rtc/token",
+       "rtc/token",
        {{"scene", "group"},
         {"group_id", group},
         {"media", "audio"},
         {"notify_peers", true},
         {"room_suffix", "x2"}},
        403},
-      {"a friend of the caller joining someone else's call", third, "/api/v1/rtc/token",
+      {"a friend of the caller joining someone else's call", third, "rtc/token",
        p2p(caller, {{"media", "audio"}, {"notify_peers", false}, {"room_name", room}}), 403},
-      {"a stranger reporting someone else's call", stranger, "/api/v1/rtc/call-record",
+      {"a stranger reporting someone else's call", stranger, "rtc/call-record",
        p2p(caller,
            {{"media", "audio"}, {"result", "connected"}, {"duration_sec", 5}, {"room_name", room}}),
        403},
       {"a stranger reporting a group call",
        stranger,
-       "/api/v1/rtc/call-record",
+       "rtc/call-record",
        {{"scene", "group"},
         {"group_id", group},
         {"media", "audio"},
         {"result", "cancelled"},
         {"room_name", "group_" + std::to_string(group) + "_grp1"}},
        403},
-      {"a call that never was", callee, "/api/v1/rtc/token",
+      {"a call that never was", callee, "rtc/token",
        p2p(caller, {{"media", "audio"}, {"notify_peers", false}, {"room_name", "p2p_1_2_none"}}),
        404},
-      {"a room suffix that is not a plain word", caller, "/api/v1/rtc/token",
+      {"a room suffix that is not a plain word", caller, "rtc/token",
        p2p(callee, {{"media", "audio"}, {"notify_peers", true}, {"room_suffix", "../x"}}), 400},
-      {"an unknown result", callee, "/api/v1/rtc/call-record",
+      {"an unknown result", callee, "rtc/call-record",
        p2p(caller, {{"media", "audio"}, {"result", "great"}, {"room_name", room}}), 400},
   };
   for (const auto& c : cases) {
@@ -245,7 +245,7 @@ TEST(RtcRecord, TheCallLineIsWrittenOnceWhoeverReports) {
   EXPECT_FALSE(watching->next_event("im.message", 300ms)) << "one line only";
 
   auto rejoin =
-      api(P(), "/api/v1/rtc/token", callee,
+      api(P(), "rtc/token", callee,
           p2p(caller, {{"media", "audio"}, {"notify_peers", false}, {"room_name", room}}));
   EXPECT_EQ(rejoin.status, 410) << "an ended call cannot be joined again";
 }
@@ -277,7 +277,7 @@ TEST(RtcToken, WithoutAMediaServerCallsAreRefusedClearly) {
   ServiceProcess bare(test_args());
   auto caller = demo_user(bare.port(), 1);
   auto callee = demo_user(bare.port(), 2);
-  auto reply = api(bare.port(), "/api/v1/rtc/token", caller,
+  auto reply = api(bare.port(), "rtc/token", caller,
                    p2p(callee, {{"media", "audio"}, {"notify_peers", true}, {"room_suffix", "a"}}));
   EXPECT_EQ(reply.status, 503) << reply.body;
   EXPECT_EQ(bare.stop(), 0);
