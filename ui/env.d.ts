@@ -7,6 +7,8 @@ interface ImportMetaEnv {
   readonly VITE_EMOTICON_BASE_URL?: string
   /** "true" offers comments on notes */
   readonly VITE_NOTE_COMMENTS_ENABLED?: string
+  /** "true" only in end-to-end test builds: calls use the stand-in room (rtc/stand-in-room.ts) */
+  readonly VITE_RTC_STAND_IN?: string
 }
 
 interface ImportMeta {

@@ -4,8 +4,10 @@
 import type { App } from 'vue'
 import type { RouterHistory } from 'vue-router'
 import { useAsyncMessageStore } from './chat/async-message-store'
+import { useDialogueStore } from './chat/dialogue-store'
 import { chatFeature } from './chat/feature'
-import { TalkMode } from './chat/model/talk-mode'
+import { TalkMode, indexName } from './chat/model/talk-mode'
+import { useTalkStore } from './chat/talk-store'
 import { fetchContactList } from './contact/api'
 import { contactFeature } from './contact/feature'
 import { callApi } from './core/api-call'
@@ -16,6 +18,8 @@ import { RAIL_BADGES } from './layout/rail-badges'
 import { noteFeature } from './note/feature'
 import { provideNoteSharePort, type Friend } from './note/share-port'
 import { pageSocket } from './realtime/socket-client'
+import { provideCallPort } from './rtc/call-port'
+import { rtcFeature } from './rtc/feature'
 import { settingsFeature } from './settings/feature'
 
 // A shared note travels to each friend as a chat message; notes may not import either feature.
@@ -35,7 +39,26 @@ provideNoteSharePort({
   },
 })
 
-export const features: Feature[] = [chatFeature, contactFeature, noteFeature, settingsFeature]
+// Calls read the open conversation and leave their notices in conversations.
+provideCallPort({
+  openConversation() {
+    const { index_name, target } = useDialogueStore()
+    return { index_name, ...target }
+  },
+  privateSession: (userId) => useTalkStore().findItem(indexName(TalkMode.Single, userId)),
+  updateSession(key, text, updatedAt, seen) {
+    useTalkStore().updateMessage({ index_name: key, msg_text: text, updated_at: updatedAt }, seen)
+  },
+  addRecord: (record) => useDialogueStore().addDialogueRecord(record),
+})
+
+export const features: Feature[] = [
+  chatFeature,
+  contactFeature,
+  noteFeature,
+  settingsFeature,
+  rtcFeature,
+]
 
 export function createFeatureRouter(history?: RouterHistory) {
   return createAppRouter({

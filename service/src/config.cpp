@@ -42,10 +42,10 @@ void parse_listen(Config& config, const std::string& text) {
   config.port = static_cast<std::uint16_t>(port);
 }
 
-std::string read_secret_file(const std::string& path) {
+std::string read_secret_file(const std::string& flag, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw std::invalid_argument("--smtp-password-file: cannot read " + path);
+    throw std::invalid_argument(flag + ": cannot read " + path);
   }
   std::stringstream text;
   text << in.rdbuf();
@@ -78,6 +78,41 @@ void finish_smtp(Config& config, bool password_from_file) {
     if (const char* env = std::getenv("QUORIL_SMTP_PASSWORD")) {
       smtp.password = env;
     }
+  }
+}
+
+LiveKitSettings& livekit_of(Config& config) {
+  if (!config.livekit) {
+    config.livekit.emplace();
+  }
+  return *config.livekit;
+}
+
+// LiveKit refuses API secrets shorter than this.
+constexpr std::size_t kMinLiveKitSecret = 32;
+
+void finish_livekit(Config& config) {
+  if (!config.livekit) {
+    return;
+  }
+  auto& livekit = *config.livekit;
+  if (livekit.api_secret.empty()) {
+    if (const char* env = std::getenv("QUORIL_LIVEKIT_API_SECRET")) {
+      livekit.api_secret = env;
+    }
+  }
+  const auto& url = livekit.url;
+  if (!url.starts_with("ws://") && !url.starts_with("wss://") && !url.starts_with("http://") &&
+      !url.starts_with("https://")) {
+    throw std::invalid_argument("--livekit-url must start with ws://, wss://, http:// or https://");
+  }
+  if (livekit.api_key.empty()) {
+    throw std::invalid_argument("--livekit-url needs --livekit-api-key");
+  }
+  if (livekit.api_secret.size() < kMinLiveKitSecret) {
+    throw std::invalid_argument(
+        "--livekit-url needs the API secret (at least 32 characters) from --livekit-secret-file "
+        "FILE or the environment variable QUORIL_LIVEKIT_API_SECRET");
   }
 }
 
@@ -158,7 +193,10 @@ std::string usage() {
          "                              smtps://HOST:PORT\n"
          "  --smtp-from ADDRESS         sender of e-mail codes\n"
          "  --smtp-user NAME            relay login; the password from --smtp-password-file\n"
-         "                              FILE or the environment variable QUORIL_SMTP_PASSWORD\n";
+         "                              FILE or the environment variable QUORIL_SMTP_PASSWORD\n"
+         "  --livekit-url URL           media server for calls, as clients reach it (ws(s)://)\n"
+         "  --livekit-api-key KEY       its API key; the secret from --livekit-secret-file FILE\n"
+         "                              or the environment variable QUORIL_LIVEKIT_API_SECRET\n";
 }
 
 Config parse_config(const std::vector<std::string>& args) {
@@ -260,13 +298,20 @@ Config parse_config(const std::vector<std::string>& args) {
     } else if (flag == "--smtp-user") {
       smtp_of(config).user = value();
     } else if (flag == "--smtp-password-file") {
-      smtp_of(config).password = read_secret_file(value());
+      smtp_of(config).password = read_secret_file(flag, value());
       smtp_password_from_file = true;
+    } else if (flag == "--livekit-url") {
+      livekit_of(config).url = value();
+    } else if (flag == "--livekit-api-key") {
+      livekit_of(config).api_key = value();
+    } else if (flag == "--livekit-secret-file") {
+      livekit_of(config).api_secret = read_secret_file(flag, value());
     } else {
       throw std::invalid_argument("unknown option: " + flag);
     }
   }
   finish_smtp(config, smtp_password_from_file);
+  finish_livekit(config);
   // Development mode hands a verification code to whoever asks for one; that must never be
   // reachable from another machine.
   if (config.mode == Mode::Development && !is_loopback_host(config.host)) {

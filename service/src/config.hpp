@@ -21,6 +21,14 @@ struct SmtpSettings {
   std::string password;
 };
 
+// The media server a deployer runs for calls. The secret comes from a file or the environment,
+// never the command line, and is never printed.
+struct LiveKitSettings {
+  std::string url;  // what clients connect to: ws(s)://host:port, or http(s)://
+  std::string api_key;
+  std::string api_secret;
+};
+
 // Every knob of the service; defaults are the production values, tests shorten the timers.
 struct Config {
   std::string host = "127.0.0.1";
@@ -56,15 +64,16 @@ struct Config {
   std::chrono::milliseconds ws_write_timeout{15000};  // one frame, and the closing handshake
   unsigned ws_frame_rate = 50;                        // per second; bursts of four times that
   std::size_t max_connections = 20000;
-  std::optional<SmtpSettings> smtp;  // none: e-mail codes only in development mode
+  std::optional<SmtpSettings> smtp;        // none: e-mail codes only in development mode
+  std::optional<LiveKitSettings> livekit;  // none: calls are refused as not set up
 
   std::chrono::seconds refresh_window() const;
   std::string database_address() const;
 };
 
 // Parses the command line (without the program name); reads QUORIL_SMTP_PASSWORD when no
-// --smtp-password-file is given; throws std::invalid_argument with a
-// message meant for the person who typed it.
+// --smtp-password-file is given and QUORIL_LIVEKIT_API_SECRET when no --livekit-secret-file is;
+// throws std::invalid_argument with a message meant for the person who typed it.
 Config parse_config(const std::vector<std::string>& args);
 
 std::string usage();

@@ -21,6 +21,11 @@ export function toastSuccess(text: string): void {
   else window.alert(text)
 }
 
+export function toastInfo(text: string): void {
+  if (window.$message) window.$message.info(text)
+  else window.alert(text)
+}
+
 export function toastWarning(text: string): void {
   if (window.$message) window.$message.warning(text)
   else window.alert(text)

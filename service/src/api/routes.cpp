@@ -18,6 +18,7 @@
 #include "api/message_api.hpp"
 #include "api/organize_api.hpp"
 #include "api/overt_group_api.hpp"
+#include "api/rtc_api.hpp"
 #include "api/send_api.hpp"
 #include "api/talk_api.hpp"
 #include "api/upload_api.hpp"
@@ -81,6 +82,9 @@ void register_api_routes(Router& router, App& app) {
   register_article_class_api(router, notes);
   register_article_annex_api(router, notes);
   register_article_share_api(router, notes);
+  register_rtc_api(router,
+                   RtcServices{app.store.rtc_calls, app.store.messages, app.store.accounts,
+                               app.store.contacts, app.store.groups, app.hub, app.config.livekit});
 }
 
 }  // namespace quoril

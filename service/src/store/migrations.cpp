@@ -308,6 +308,22 @@ CREATE TABLE group_vote_answers (
   PRIMARY KEY (vote_id, user_id)
 );
 )sql"},
+    // Calls placed through the service, by media room, and how each ended (result empty until
+    // the first report).
+    {10, R"sql(
+CREATE TABLE rtc_calls (
+  room_name TEXT PRIMARY KEY,
+  talk_mode INTEGER NOT NULL,
+  caller_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  to_from_id INTEGER NOT NULL,
+  media TEXT NOT NULL,
+  result TEXT NOT NULL DEFAULT '',
+  duration_sec INTEGER NOT NULL DEFAULT 0,
+  reported_by INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  ended_at INTEGER NOT NULL DEFAULT 0
+);
+)sql"},
 };
 
 bool applied(Database& db, int version) {

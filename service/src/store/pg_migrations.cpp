@@ -306,6 +306,22 @@ CREATE TABLE group_vote_answers (
   PRIMARY KEY (vote_id, user_id)
 );
 )sql"},
+    // Calls placed through the service, by media room, and how each ended (result empty until
+    // the first report).
+    {10, R"sql(
+CREATE TABLE rtc_calls (
+  room_name TEXT PRIMARY KEY,
+  talk_mode BIGINT NOT NULL,
+  caller_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  to_from_id BIGINT NOT NULL,
+  media TEXT NOT NULL,
+  result TEXT NOT NULL DEFAULT '',
+  duration_sec BIGINT NOT NULL DEFAULT 0,
+  reported_by BIGINT NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL,
+  ended_at BIGINT NOT NULL DEFAULT 0
+);
+)sql"},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "store/meta.hpp"
 #include "store/organize.hpp"
 #include "store/overt_groups.hpp"
+#include "store/rtc_calls.hpp"
 #include "store/sessions.hpp"
 #include "store/shared_db.hpp"
 #include "store/uploads.hpp"
@@ -59,6 +60,7 @@ class Store {
   OrganizeStore organize{*shared_};
   OvertGroupStore overt_groups{*shared_};
   GroupVoteStore group_votes{*shared_};
+  RtcCallStore rtc_calls{*shared_};
 };
 
 }  // namespace quoril

@@ -14,6 +14,7 @@
 #include "desktop.h"
 #include "event_hub.h"
 #include "gobject_ptr.h"
+#include "media_permission.h"
 #include "notifications.h"
 #include "options.h"
 #include "plugins/plugins.h"
@@ -139,6 +140,7 @@ class App {
                          options_.automation, software_painting_},
         std::move(hooks));
     bridge_->attach(window_->view());
+    allow_app_media(window_->view(), origin_);
     // A click on a notification brings the window forward the way a second launch does.
     notifications_ =
         std::make_unique<DesktopNotifications>(window_->view(), origin_, [this] { reopen(); });
