@@ -285,8 +285,6 @@ Figures run_rate(const std::vector<std::uint16_t>& ports, const Population& p, R
           percentile(receivers.latency_ms, 0.50), percentile(receivers.latency_ms, 0.99), failed};
 }
 
-}  // namespace
-
 // The PostgreSQL server's main process, from the socket directory in its address.
 int postgres_pid(const std::string& server) {
   auto host = server.find("host=");

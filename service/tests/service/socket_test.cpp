@@ -126,7 +126,9 @@ TEST(Socket, TypingToSomeoneOutsideTheSendersConversationsIsDropped) {
       json{{"event", "im.message.keyboard"}, {"payload", {{"to_from_id", target.uid}}}}.dump());
   stranger->send(R"({"event":"ping"})");
   EXPECT_TRUE(stranger->next_event("pong", 2s));
-  EXPECT_FALSE(watching->next(300ms));
+  // Only the typing notice counts: a presence notice from an earlier test may still be on its
+  // way (later on a database server than on SQLite).
+  EXPECT_FALSE(watching->next_event("im.message.keyboard", 300ms));
 }
 
 TEST(SocketLiveness, SilentSocketIsPingedThenClosedWhileAnAnsweringOneStays) {

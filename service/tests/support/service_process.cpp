@@ -110,7 +110,8 @@ void ServiceProcess::start() {
   }
   reader_ = std::thread([this, fd = pipe_fds[0]] { read_output(fd); });
   const std::string marker = "listening on http://127.0.0.1:";
-  if (!wait_for_line(marker, std::chrono::seconds(20))) {
+  // Generous: seeding on a loaded machine, against a database server, takes its time.
+  if (!wait_for_line(marker, std::chrono::seconds(90))) {
     stop();
     throw std::runtime_error("the service did not start");
   }
