@@ -31,10 +31,11 @@ test('the member column beside a group follows invitations and removals live', a
   )
 
   const page = await openAs(browser, service.baseUrl, DEMO.liMing, {
-    prepare: (context) =>
-      context.addInitScript(() =>
+    prepare: async (context) => {
+      await context.addInitScript(() =>
         localStorage.setItem('IM_THEMEMODE', JSON.stringify({ value: 'auto', expire: null })),
-      ),
+      )
+    },
   })
   await row(page, GROUP).click()
   await expect(page.locator('.chat-header__name')).toHaveText(GROUP)
