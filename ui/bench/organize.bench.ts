@@ -143,6 +143,7 @@ test('an organization of 20,000 members in 500 departments', async ({ browser })
     const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
     const figures = flatten(await directory(await context.newPage(), scale))
     await context.close()
+    console.log(`\nscale ${scale}: ${JSON.stringify(figures)}`)
     return figures
   }
   const small = await run(0.1)

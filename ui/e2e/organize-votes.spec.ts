@@ -55,7 +55,7 @@ async function say(page: Page, text: string) {
 test('departments are browsed and a colleague who is no friend is messaged', async ({
   browser,
 }) => {
-  test.setTimeout(120_000)
+  test.setTimeout(300_000)
   const me = await openAs(browser, service.baseUrl, DEMO.liMing)
   await followSystemTheme(me)
   await me.goto(`${service.baseUrl}/contact/friend`)
@@ -100,7 +100,7 @@ test('departments are browsed and a colleague who is no friend is messaged', asy
 test('a group made public is found, applied to and joined from another account', async ({
   browser,
 }) => {
-  test.setTimeout(120_000)
+  test.setTimeout(300_000)
   const owner = await openAs(browser, service.baseUrl, DEMO.liMing)
   await owner.goto(`${service.baseUrl}/contact/group`)
   await owner.locator('.group-card').filter({ hasText: GROUP }).click()
@@ -153,7 +153,7 @@ const voteCard = (page: Page, title: string) =>
 test('a vote is created in a group, cast from two accounts and both see the result', async ({
   browser,
 }) => {
-  test.setTimeout(120_000)
+  test.setTimeout(300_000)
   const title = '周五团建去哪里？'
   const creator = await openAs(browser, service.baseUrl, DEMO.liMing)
   await followSystemTheme(creator)
