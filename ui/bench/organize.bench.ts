@@ -104,16 +104,16 @@ async function directory(page: Page, scale: number) {
     await page.locator('.organize-row').first().waitFor()
     await page.locator('.organize-view__search input').fill('')
   })
-  const choose = await traceMainThread(page, async () => {
-    await page.locator('.n-tree-node', { hasText: '事业部2' }).first().click()
-    await page.locator('.organize-view__path', { hasText: '事业部2' }).waitFor()
-  })
   let mostRows = 0
   let mostDepartments = 0
   const scroll = await traceMainThread(page, async () => {
-    await page.locator('.n-tree-node', { hasText: '全员' }).click()
     mostRows = await scrollThrough(page, '.organize-view__list', '.organize-row')
     mostDepartments = await scrollThrough(page, '.organize-view__tree', '.n-tree-node')
+  })
+  // A department near the end of the tree, where the scrolling left it.
+  const choose = await traceMainThread(page, async () => {
+    await page.locator('.n-tree-node', { hasText: '项目组' }).last().click()
+    await page.locator('.organize-view__path', { hasText: '项目组' }).waitFor()
   })
   return { firstRowMs, mostRows, mostDepartments, load, search, choose, scroll }
 }
@@ -138,10 +138,12 @@ function flatten(figures: Awaited<ReturnType<typeof directory>>): Record<string,
 }
 
 test('an organization of 20,000 members in 500 departments', async ({ browser }) => {
+  test.setTimeout(900_000)
   const run = async (scale: number) => {
     const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
     const figures = flatten(await directory(await context.newPage(), scale))
     await context.close()
+    console.log(`\nscale ${scale}: ${JSON.stringify(figures)}`)
     return figures
   }
   const small = await run(0.1)

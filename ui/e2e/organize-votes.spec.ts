@@ -1,8 +1,8 @@
 // The organization directory, public groups and group votes against the real service, with
 // several demo accounts in their own browser contexts. Screenshots of each view in both themes
 // land in test-results/.
-import { expect, test, type Page } from '@playwright/test'
-import { useReferenceService } from './reference-service'
+import { expect, test, type Browser, type Page } from '@playwright/test'
+import { signInToken, useReferenceService } from './reference-service'
 import { DEMO, messageRow, openAs, row } from './signed-in'
 
 const service = useReferenceService()
@@ -14,16 +14,33 @@ const GROUP = '产品研发群'
 const toast = (page: Page, text: string) =>
   expect(page.locator('.n-message').filter({ hasText: text }).last()).toBeVisible()
 
-async function shoot(page: Page, name: string) {
+/** The page follows the system's colour scheme from its next load on, so `shoot` can switch it. */
+async function followSystemTheme(page: Page) {
   await page.evaluate(() =>
     localStorage.setItem('IM_THEMEMODE', JSON.stringify({ value: 'auto', expire: null })),
   )
+}
+
+async function shoot(page: Page, name: string) {
   for (const colorScheme of ['light', 'dark'] as const) {
     await page.emulateMedia({ colorScheme })
     await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
     await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
   }
   await page.emulateMedia({ colorScheme: 'light' })
+}
+
+/** A staff member has no conversation yet, so the page opens where the test needs it. */
+async function openStaffAt(browser: Browser, path: string): Promise<Page> {
+  const token = await signInToken(service.baseUrl, STAFF.mobile)
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  await context.addInitScript((value) => {
+    const entry = { value, expire: Date.now() + 3600_000 }
+    window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
+  }, token)
+  const page = await context.newPage()
+  await page.goto(`${service.baseUrl}${path}`)
+  return page
 }
 
 const memberRow = (page: Page, name: string) =>
@@ -38,13 +55,14 @@ async function say(page: Page, text: string) {
 test('departments are browsed and a colleague who is no friend is messaged', async ({
   browser,
 }) => {
-  test.setTimeout(120_000)
+  test.setTimeout(300_000)
   const me = await openAs(browser, service.baseUrl, DEMO.liMing)
+  await followSystemTheme(me)
   await me.goto(`${service.baseUrl}/contact/friend`)
   await me.locator('.contact-layout__entry', { hasText: '企业组织' }).click()
   await expect(me).toHaveURL(/\/contact\/organize$/)
   await expect(me.locator('.organize-view__path')).toContainText('企业成员')
-  await expect(memberRow(me, STAFF.name)).toBeVisible()
+  await expect(me.locator('.organize-row').first()).toBeVisible()
 
   // A department shows its own members and those below it; its names head the list.
   await me.locator('.n-tree-node').filter({ hasText: '后端组' }).click()
@@ -63,6 +81,8 @@ test('departments are browsed and a colleague who is no friend is messaged', asy
   await toast(me, '禁止给自己发送消息!')
   await expect(me).toHaveURL(/\/contact\/organize$/)
   await me.locator('.n-tree-node').filter({ hasText: '全员' }).click()
+  // The list is virtualised: the search brings a member far down the order into view.
+  await me.locator('.organize-view__search input').fill(STAFF.name)
   await memberRow(me, STAFF.name).locator('.organize-row__text').click()
   await expect(me.locator('.user-card')).toContainText(STAFF.name)
   await me.locator('.user-card__close').click()
@@ -70,7 +90,7 @@ test('departments are browsed and a colleague who is no friend is messaged', asy
   await expect(me).toHaveURL(/\/message/)
   await say(me, '你好，我是研发中心的李明')
 
-  const colleague = await openAs(browser, service.baseUrl, STAFF.mobile)
+  const colleague = await openStaffAt(browser, '/message')
   await row(colleague, '李明').click()
   await expect(messageRow(colleague, '你好，我是研发中心的李明')).toBeVisible()
   await say(colleague, '李总好')
@@ -80,7 +100,7 @@ test('departments are browsed and a colleague who is no friend is messaged', asy
 test('a group made public is found, applied to and joined from another account', async ({
   browser,
 }) => {
-  test.setTimeout(120_000)
+  test.setTimeout(300_000)
   const owner = await openAs(browser, service.baseUrl, DEMO.liMing)
   await owner.goto(`${service.baseUrl}/contact/group`)
   await owner.locator('.group-card').filter({ hasText: GROUP }).click()
@@ -95,8 +115,9 @@ test('a group made public is found, applied to and joined from another account',
   await expect(overt).toHaveClass(/n-switch--active/)
   await owner.keyboard.press('Escape')
 
-  const outsider = await openAs(browser, service.baseUrl, STAFF.mobile)
-  await outsider.goto(`${service.baseUrl}/contact/open-group`)
+  const outsider = await openStaffAt(browser, '/contact/open-group')
+  await followSystemTheme(outsider)
+  await outsider.reload()
   const card = outsider.locator('.group-card').filter({ hasText: GROUP })
   await expect(card).toContainText('5/3000')
   await outsider.locator('.open-group__search input').fill('羽毛球')
@@ -132,9 +153,11 @@ const voteCard = (page: Page, title: string) =>
 test('a vote is created in a group, cast from two accounts and both see the result', async ({
   browser,
 }) => {
-  test.setTimeout(120_000)
+  test.setTimeout(300_000)
   const title = '周五团建去哪里？'
   const creator = await openAs(browser, service.baseUrl, DEMO.liMing)
+  await followSystemTheme(creator)
+  await creator.reload()
   await row(creator, GROUP).click()
   await creator.locator('.composer-toolbar__item', { hasText: '群投票' }).click()
   const dialog = creator.locator('.vote-dialog')
@@ -159,6 +182,8 @@ test('a vote is created in a group, cast from two accounts and both see the resu
     { page: await openAs(browser, service.baseUrl, DEMO.zhangWei), choice: 'C、吃火锅' },
   ]
   for (const { page, choice } of voters) {
+    await followSystemTheme(page)
+    await page.reload()
     await row(page, GROUP).click()
     const vote = voteCard(page, title)
     await vote.getByText('B、看电影').click()

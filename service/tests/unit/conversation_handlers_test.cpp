@@ -46,7 +46,7 @@ class ConversationHandlers : public ::testing::Test {
     ASSERT_TRUE(::mkdtemp(pattern.data()));
     dir_ = pattern;
     store_ = std::make_unique<Store>(dir_ / "db");
-    register_talk_api(router_, TalkServices{store_->sessions, store_->accounts, store_->contacts,
+    register_talk_api(router_, TalkServices{store_->sessions, store_->accounts, store_->messages,
                                             store_->groups});
     register_message_api(router_,
                          MessageServices{store_->messages, store_->accounts, store_->groups, hub_});
