@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and memory baseline: the shell against Chromium in --app mode showing the same
-# built interface with the same settings.js. Prints the median time to first paint and summed
-# PSS after 10 s idle over BENCH_RUNS rounds (default 3; the targets take turns so that load
-# from elsewhere on the machine hits them alike), the ratios, and the executable's size. The
-# shell runs as shipped and with GPU compositing forced on, which its rendering policy avoids
-# when only software GL is available (as under Xvfb). A baseline, not a test.
+# built interface with the same settings.js. Prints the median time to first paint, summed PSS
+# and private memory after 10 s idle over BENCH_RUNS rounds (default 3; the targets take turns
+# so that load from elsewhere on the machine hits them alike), the ratios, and the executable's
+# size. The shell runs as shipped and with GPU compositing forced on, which its rendering policy
+# avoids when only software GL is available (as under Xvfb). A baseline, not a test.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

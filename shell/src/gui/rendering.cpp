@@ -34,7 +34,7 @@ bool without_direct_rendering(Display* x) {
 }
 
 // Painting in software, this process composes no GL: WebKit only probes EGL here, and the probe
-// loads Mesa's driver with LLVM, about 10 MB that stay private to the process. libglvnd reads
+// loads Mesa's driver with LLVM, about 13 MB more for the application as a whole. libglvnd reads
 // its list of EGL vendors once, on the first EGL call, so making that call while the list names
 // none leaves this process without EGL; WebKit then carries on without it. The variable is gone
 // again before any web process starts, so those still get the system's vendors (they need one).
