@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and memory baseline: the shell against Chromium in --app mode showing the same
-# built interface with the same settings.js. Prints the median time to first paint and summed
-# PSS after 10 s idle over BENCH_RUNS rounds (default 3; the targets take turns so that load
-# from elsewhere on the machine hits them alike), the ratios, and the executable's size. The
-# shell runs as shipped and with GPU compositing forced on, which its rendering policy avoids
-# when only software GL is available (as under Xvfb). A baseline, not a test.
+# built interface with the same settings.js. Prints the median time to first paint, summed PSS
+# and private memory after 10 s idle over BENCH_RUNS rounds (default 3; the targets take turns
+# so that load from elsewhere on the machine hits them alike), the ratios, and the executable's
+# size. The shell runs as shipped and with GPU compositing forced on, which its rendering policy
+# avoids when only software GL is available (as under Xvfb). A baseline, not a test.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -37,18 +37,21 @@ import statistics, sys
 names = ("shell", "shell-composited", "chromium")
 runs = {n: [] for n in names}
 for f in (l.split() for l in sys.argv[1].splitlines()):
-    if len(f) == 3 and f[0] in runs:
-        runs[f[0]].append((int(f[1]), int(f[2])))
+    if len(f) == 4 and f[0] in runs:
+        runs[f[0]].append(tuple(int(v) for v in f[1:]))
 if any(len(r) != int(sys.argv[4]) for r in runs.values()):
     sys.exit("bench: a measurement failed: %r" % sys.argv[1])
-rows = {n: (statistics.median(m for m, _ in r), statistics.median(k for _, k in r)) for n, r in runs.items()}
-c_ms, c_kb = rows["chromium"]
+rows = {n: [statistics.median(v) for v in zip(*r)] for n, r in runs.items()}
+c_ms, c_kb, _ = rows["chromium"]
 print("median of %s rounds" % sys.argv[4])
-print("%-18s%14s%18s%16s" % ("", "first paint", "PSS after idle", "ratio (÷chr.)"))
+print("%-18s%14s%18s%16s%14s" % ("", "first paint", "PSS after idle", "ratio (÷chr.)", "private"))
 for name in names:
-    ms, kb = rows[name]
-    print("%-18s%11d ms%15.1f MB%9.2f /%5.2f" % (name, ms, kb / 1024, ms / c_ms, kb / c_kb))
+    ms, kb, private_kb = rows[name]
+    print("%-18s%11d ms%15.1f MB%9.2f /%5.2f%11.1f MB" %
+          (name, ms, kb / 1024, ms / c_ms, kb / c_kb, private_kb / 1024))
 print("shell-composited: WEBKIT_FORCE_COMPOSITING_MODE=1 (GPU compositing on software GL)")
+print("private: memory no other process shares; PSS also counts a share of pages mapped by")
+print("others, so other browsers running on the machine lower a target's PSS")
 print("shell executable: %.1f MB (%s)" % (int(sys.argv[2]) / 1048576, sys.argv[3]))
 PY
   exit 0
@@ -111,34 +114,6 @@ PY
 
 now_ms() { date +%s%3N; }
 
-# Sum of PSS over a process and all its descendants.
-tree_pss_kb() {
-  python3 - "$1" <<'PY'
-import os, sys
-root = int(sys.argv[1])
-children = {}
-for d in os.listdir('/proc'):
-    if d.isdigit():
-        try:
-            stat = open(f'/proc/{d}/stat').read()
-            ppid = int(stat.rsplit(')', 1)[1].split()[1])
-            children.setdefault(ppid, []).append(int(d))
-        except OSError:
-            pass
-total, todo = 0, [root]
-while todo:
-    pid = todo.pop()
-    todo += children.get(pid, [])
-    try:
-        for line in open(f'/proc/{pid}/smaps_rollup'):
-            if line.startswith('Pss:'):
-                total += int(line.split()[1])
-    except OSError:
-        pass
-print(total)
-PY
-}
-
 start="$(now_ms)"
 if [[ "$target" == shell* ]]; then
   [[ "$target" == "shell-composited" ]] && export WEBKIT_FORCE_COMPOSITING_MODE=1
@@ -177,4 +152,9 @@ app_pid="${pids[-1]}"
 
 first_paint="$(first_paint_ms "$start")"
 sleep "$IDLE_SECONDS"
-echo "$target $first_paint $(tree_pss_kb "$app_pid")"
+# BENCH_BREAKDOWN=<dir> also keeps where each process's PSS goes, one file per measurement.
+if [[ -n "${BENCH_BREAKDOWN:-}" ]]; then
+  mkdir -p "$BENCH_BREAKDOWN"
+  python3 "$ROOT/shell/bench/pss.py" "$app_pid" --by-map > "$BENCH_BREAKDOWN/$target-$$.txt"
+fi
+echo "$target $first_paint $(python3 "$ROOT/shell/bench/pss.py" "$app_pid")"

@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tray_host.h"
 #include "webdriver.h"
@@ -33,6 +37,39 @@ std::string read_file(const fs::path& p) {
   std::string s;
   std::getline(in, s);
   return s;
+}
+
+pid_t parent_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto name_end = stat.rfind(')');
+  if (name_end == std::string::npos)
+    return 0;
+  std::istringstream rest(stat.substr(name_end + 1));
+  std::string state;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+// Processes started (through the driver) by this test that run the given executable.
+std::vector<pid_t> own_processes_running(const fs::path& exe) {
+  std::vector<pid_t> found;
+  const fs::path wanted = fs::canonical(exe);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    std::error_code ec;
+    if (name.find_first_not_of("0123456789") != std::string::npos ||
+        fs::read_symlink(entry.path() / "exe", ec) != wanted)
+      continue;
+    for (pid_t p = std::stoi(name); p > 1; p = parent_of(p)) {
+      if (p == getpid()) {
+        found.push_back(std::stoi(name));
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 class ShellE2E : public ::testing::Test {
@@ -113,6 +150,20 @@ TEST_F(ShellE2E, RendersTheEmbeddedInterfaceWithTheBridge) {
       << "screenshot looks blank";
   std::ofstream(kWork / "main-window.png", std::ios::binary) << png;
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(ShellE2E, PaintsWithoutLoadingAGlDriverIntoTheShellProcess) {
+  // Under Xvfb there is no direct rendering, so the web view paints in software (the test above
+  // saw it paint) and the shell's own process never needs Mesa's driver or its LLVM.
+  ASSERT_TRUE(eventually(
+      [] { return driver_->execute("return document.readyState === 'complete';").get<bool>(); }));
+  const auto shells = own_processes_running(QUORIL_SHELL_BIN);
+  ASSERT_EQ(shells.size(), 1u);
+  std::ifstream maps("/proc/" + std::to_string(shells.front()) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    for (const char* library : {"_dri.so", "libLLVM", "libEGL_mesa", "libGLX_mesa"})
+      EXPECT_EQ(line.find(library), std::string::npos) << line;
+  }
 }
 
 TEST_F(ShellE2E, GrantedCommandsAnswer) {

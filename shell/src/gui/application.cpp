@@ -237,9 +237,10 @@ class AppBuilder {
   std::unique_ptr<App> build(AppContext context, Options options, Desktop& desktop) {
     // The window's class, which the desktop entry's StartupWMClass names.
     g_set_prgname(context.config.main_binary_name.c_str());
+    const RenderingChoice rendering = prepare_rendering();
     if (!gtk_init_check(nullptr, nullptr))
       return nullptr;
-    const bool software_painting = prepare_rendering();
+    const bool software_painting = rendering.software;
     auto app = std::make_unique<App>(std::move(context), std::move(options), software_painting,
                                      std::move(plugins_), own_commands_, desktop);
     return app->build() ? std::move(app) : nullptr;
