@@ -7,9 +7,9 @@
 #include "api/fields.hpp"
 #include "api/message_delivery.hpp"
 #include "api/number_fields.hpp"
-#include "api/system_messages.hpp"
 #include "rtc/call_line.hpp"
 #include "rtc/livekit_token.hpp"
+#include "store/group_lines.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {

@@ -101,7 +101,8 @@ TEST_F(GroupLines, LineTheKindCannotShowIsRefusedAndTakesTheChangeWithIt) {
       {kGroupMute, json::array()},
   };
   // A second connection on the same file stands in for a store area's own transaction.
-  Database db(dir_ / "db");
+  auto connection = open_database((dir_ / "db").string());
+  Database& db = *connection;
   for (const auto& [kind, extra] : cases) {
     {
       Transaction tx(db);

@@ -24,7 +24,7 @@ class Injection : public ::testing::Test {
     store_ = std::make_unique<Store>(dir_ / "db");
     for (const char* name : {"甲", "乙", "丙"}) {
       users_.push_back(*store_->accounts.create_user(
-          NewUser{"1380000000" + std::to_string(users_.size() + 1), name, "hash", false}, kT0));
+          NewUser{"1380000000" + std::to_string(users_.size() + 1), name, "hash"}, kT0));
     }
     store_->contacts.add_friendship(users_[0], users_[1], kT0);
     store_->contacts.add_friendship(users_[0], users_[2], kT0);
