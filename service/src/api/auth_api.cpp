@@ -69,8 +69,8 @@ nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
     throw ApiError(400, "该手机号已注册");
   }
   auto password = password_with_code(auth, call, mobile, "register");
-  auto uid = auth.accounts.create_user(
-      NewUser{mobile, nickname, auth.passwords.hash(password)}, call.now);
+  auto uid =
+      auth.accounts.create_user(NewUser{mobile, nickname, auth.passwords.hash(password)}, call.now);
   auto user = uid ? auth.accounts.user_by_id(*uid) : std::nullopt;
   if (!user) {
     throw ApiError(400, "该手机号已注册");

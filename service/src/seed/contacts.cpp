@@ -48,8 +48,8 @@ void seed_demo_contacts(Store& store, const std::array<std::int64_t, 5>& users, 
   auto first = store.accounts.user_by_id(users[0]);
   std::optional<std::int64_t> applicant;
   if (first) {
-    applicant = store.accounts.create_user(
-        NewUser{"13800000006", "赵磊", first->password_hash}, now - 2 * kHour);
+    applicant = store.accounts.create_user(NewUser{"13800000006", "赵磊", first->password_hash},
+                                           now - 2 * kHour);
   }
   if (applicant) {
     store.contact_applies.create(*applicant, users[0], "你好，我是市场部的赵磊，想加你为好友",

@@ -81,8 +81,8 @@ TEST_F(MigrationsTest, StoreRefusesASecondAccountForOneMobile) {
   EXPECT_FALSE(store.accounts.create_user(NewUser{"13900000001", "乙", "h2"}, 2));
   EXPECT_EQ(store.accounts.user_by_mobile("13900000001")->nickname, "甲");
   // Text that looks like SQL is only ever data.
-  auto odd = store.accounts.create_user(
-      NewUser{"13900000002", "x'); DROP TABLE users; --", "h"}, 3);
+  auto odd =
+      store.accounts.create_user(NewUser{"13900000002", "x'); DROP TABLE users; --", "h"}, 3);
   ASSERT_TRUE(odd);
   EXPECT_EQ(store.accounts.user_by_id(*odd)->nickname, "x'); DROP TABLE users; --");
   EXPECT_TRUE(store.accounts.user_by_id(*first));
