@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared_demo.hpp"
+#include "store/shared_db.hpp"
 
 namespace quoril::test {
 namespace {
@@ -110,6 +111,11 @@ TEST(Leaving, SecedeAndUnfriendEndTheConversationForTheLeaver) {
   EXPECT_EQ(api(port, "group/secede", leaver, {{"group_id", group}}).status, 403);
 
   auto other = demo_user(port, 5);
+  // Colleagues may talk without being friends: this one leaves the demo company first.
+  open_database(own.database())
+      ->prepare("DELETE FROM org_members WHERE user_id = ?")
+      .bind(1, other.uid)
+      .run();
   ASSERT_EQ(api(port, "contact/delete", owner, {{"user_id", other.uid}}).status, 200);
   EXPECT_EQ(api(port, "contact/detail", owner, {{"user_id", other.uid}}).json()["relation"], 1);
   EXPECT_EQ(api(port, "contact/detail", other, {{"user_id", owner.uid}}).json()["relation"], 1)

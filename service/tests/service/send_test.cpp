@@ -323,6 +323,8 @@ TEST(Refusals, OnlyThoseWhoMaySpeakAreHeardAndNothingOfTheRefusedIsKept) {
   ASSERT_EQ(send(member, 2, group, early_id).status, 200);
   ASSERT_FALSE(next_message(*watching).is_null());
   ASSERT_EQ(api(port, "contact/delete", owner, {{"user_id", unfriended.uid}}).status, 200);
+  // Colleagues may talk without being friends: this one leaves the demo company too.
+  change_db(own, "DELETE FROM org_members WHERE user_id = ?", unfriended.uid);
   change_db(own, "UPDATE chat_groups SET is_mute = 1 WHERE id = ?", group);
   change_db(own, "UPDATE group_members SET is_mute = 1 WHERE group_id = ? AND user_id = ?", group,
             muted.uid);
