@@ -12,8 +12,8 @@ struct Migration {
   std::string_view sql;
 };
 
-// The schema's history. Never edit an applied migration; append a new one. Each engine has
-// its own list with the same numbers: a change of schema is one entry in each.
+// The schema's history. Never edit an applied migration; append a new one. It is written for
+// SQLite; PostgreSQL's list is the same history translated to its types, number for number.
 std::span<const Migration> schema_migrations();           // SQLite
 std::span<const Migration> postgres_schema_migrations();  // PostgreSQL
 
