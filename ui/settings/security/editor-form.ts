@@ -2,11 +2,10 @@
 // that passes its rules. A code sent back by the service (development mode) is filled in for the
 // user, as the sign-up form does.
 import type { FormInst } from 'naive-ui'
-import { ref } from 'vue'
+import { ref, type Ref } from 'vue'
 import { toastSuccess } from '@/core/global-services'
 
-export function useEditorForm() {
-  const formRef = ref<FormInst | null>(null)
+export function useEditorForm(formRef: Ref<FormInst | null>) {
   const saving = ref(false)
 
   /** True when no save is under way and the form's rules pass. */
@@ -20,7 +19,7 @@ export function useEditorForm() {
     }
   }
 
-  return { formRef, saving, ready }
+  return { saving, ready }
 }
 
 /** Fills in a code the service handed back, or says the code is on its way. */
