@@ -130,6 +130,7 @@ async function measure(page: Page, total: number) {
 }
 
 test('a conversation of 100,000 messages', async ({ browser }) => {
+  test.setTimeout(900_000)
   const [small, large] = await atScales(browser, measure, [1_000, 100_000])
   printComparison('long conversation', ['1000 msgs', '100000 msgs'], small, large)
   printLoadAndGoals('open and switch under 100 ms, under 200 rows, no main-thread task above 50 ms')
