@@ -1,10 +1,11 @@
 // A conversation of 100,000 messages of mixed kinds, paged by 30 as the service pages it: the
-// time from the click on its row to the drawn screen (goal: under 100 ms), the rows that exist in
+// time from the click on its row to its newest message painted, for the first conversation opened
+// and for a switch from another one (goal: under 100 ms), the rows that exist in
 // the page (goal: under 200), and the longest main-thread task while the view scrolls back
 // through 2,000 of them (goal: none above 50 ms). A conversation of 1,000 is measured beside it.
-import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
 import { SELF_UID, manySessions, minutesAgo, serveTalk } from '../e2e/talk-routes'
+import { atScales, printComparison, printLoadAndGoals } from './list-bench'
 import { traceMainThread } from './main-thread-trace'
 
 const PEER = 3
@@ -60,9 +61,12 @@ async function openPage(page: Page, total: number) {
   await page.locator('.talk-item').first().waitFor()
 }
 
-async function measure(page: Page, total: number) {
-  await openPage(page, total)
-  // From the click to the frame in which the newest message is drawn.
+/**
+ * Milliseconds from a click on the conversation's row to the frame that shows its newest message
+ * painted: the header names it, the row of `lastId` is inside the list's view, and the task after
+ * that frame has run (a frame's task runs its animation callbacks, then paints).
+ */
+async function openTimed(page: Page, name: string, lastId: string) {
   await page.evaluate(() =>
     document.addEventListener(
       'click',
@@ -72,16 +76,33 @@ async function measure(page: Page, total: number) {
   )
   await page
     .locator('.talk-item')
-    .filter({ has: page.locator('.talk-item__name', { hasText: /^\s*同事 1\s*$/ }) })
+    .filter({ has: page.locator('.talk-item__name', { hasText: new RegExp(`^\\s*${name}\\s*$`) }) })
     .click()
-  const switchMs = await page.evaluate(async (last) => {
-    await new Promise<void>((done) => {
-      const check = () =>
-        document.querySelector(`[data-msg-id="${last}"]`) ? done() : requestAnimationFrame(check)
-      check()
-    })
-    return performance.now() - (window as unknown as { __clicked: number }).__clicked
-  }, `m${total}`)
+  return page.evaluate(
+    async ({ name, lastId }) => {
+      const shown = () => {
+        if (document.querySelector('.chat-header__name')?.textContent?.trim() !== name) return false
+        const row = document.querySelector(`[data-msg-id="${lastId}"]`)
+        const view = document.querySelector('.message-list .chat-plus__scroller')
+        if (!row || !view) return false
+        const [box, frame] = [row.getBoundingClientRect(), view.getBoundingClientRect()]
+        return box.height > 0 && box.top >= frame.top - 1 && box.bottom <= frame.bottom + 1
+      }
+      await new Promise<void>((done) => {
+        const check = () => (shown() ? setTimeout(done) : requestAnimationFrame(check))
+        requestAnimationFrame(check)
+      })
+      return performance.now() - (window as unknown as { __clicked: number }).__clicked
+    },
+    { name, lastId },
+  )
+}
+
+async function measure(page: Page, total: number) {
+  await openPage(page, total)
+  // The first conversation opened, then a switch to another of the same length.
+  const openMs = await openTimed(page, '同事 2', `m${total}`)
+  const switchMs = await openTimed(page, '同事 1', `m${total}`)
   const rowsMounted = await page.locator('.message-row').count()
 
   // Back through 2,000 messages (the whole of a shorter one), a step of 600 px a frame, as a fast wheel or a dragged bar does;
@@ -105,32 +126,12 @@ async function measure(page: Page, total: number) {
     )
   })
   const rowsAfterScroll = await page.locator('.message-row').count()
-  return { switchMs, rowsMounted, rowsAfterScroll, ...scroll }
+  return { openMs, switchMs, rowsMounted, rowsAfterScroll, ...scroll }
 }
 
-const round = (n: number) => Math.round(n * 10) / 10
-
 test('a conversation of 100,000 messages', async ({ browser }) => {
-  const run = async (total: number) => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
-    const figures = await measure(await context.newPage(), total)
-    await context.close()
-    return figures
-  }
-  const small = await run(1_000)
-  const large = await run(100_000)
-  console.log(
-    `\nlong conversation: ${'1000 msgs'.padStart(16)} ${'100000 msgs'.padStart(12)}   ratio`,
-  )
-  for (const key of Object.keys(large) as (keyof typeof large)[]) {
-    const ratio = small[key] ? round(large[key] / small[key]) : '-'
-    console.log(
-      `  ${key.padEnd(22)} ${String(round(small[key])).padStart(10)} ${String(round(large[key])).padStart(12)} ${String(ratio).padStart(7)}`,
-    )
-  }
-  console.log(
-    `\nload average ${loadavg()
-      .map((value) => value.toFixed(1))
-      .join(' ')}`,
-  )
+  test.setTimeout(900_000)
+  const [small, large] = await atScales(browser, measure, [1_000, 100_000])
+  printComparison('long conversation', ['1000 msgs', '100000 msgs'], small, large)
+  printLoadAndGoals('open and switch under 100 ms, under 200 rows, no main-thread task above 50 ms')
 })

@@ -3,9 +3,16 @@
 // until the first member shows, the members and department rows that exist in the page at most
 // (goal: under 40 each), and the longest main-thread task (goal: none above 50 ms), in wall time
 // and in the thread's CPU time. A tenth of the data is measured beside it as the baseline.
-import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
 import { history, manySessions, serveTalk } from '../e2e/talk-routes'
+import {
+  answerWith,
+  atScales,
+  longestTask,
+  printComparison,
+  printLoadAndGoals,
+  scrollThrough,
+} from './list-bench'
 import { traceMainThread } from './main-thread-trace'
 
 const TOP = 20
@@ -58,31 +65,14 @@ function personnel(count: number, depts: ReturnType<typeof departments>) {
 async function serve(page: Page, scale: number) {
   await serveTalk(page, { sessions: manySessions(20), messages: history(5, 2) })
   const depts = departments(scale)
-  const replies: Record<string, unknown> = {
+  // Registered after serveTalk's, so these answer first.
+  await answerWith(page, '**/api/v1/{user,contact,contact-group,organize}/*', {
     '/api/v1/user/setting': { user_info: { uid: 1, nickname: '我', is_qiye: true }, setting: {} },
     '/api/v1/contact/list': { items: [] },
     '/api/v1/contact-group/list': { items: [] },
     '/api/v1/organize/department-list': { items: depts },
     '/api/v1/organize/personnel-list': { items: personnel(Math.round(20_000 * scale), depts) },
-  }
-  // Registered after serveTalk's, so these answer first.
-  await page.route('**/api/v1/{user,contact,contact-group,organize}/*', (route) => {
-    const reply = replies[new URL(route.request().url()).pathname]
-    return reply ? route.fulfill({ json: reply }) : route.fallback()
   })
-}
-
-/** Scrolls the list under the pointer to its end in wheel steps, counting the rows that exist. */
-async function scrollThrough(page: Page, list: string, rows: string) {
-  const box = (await page.locator(list).boundingBox())!
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
-  let mostRows = 0
-  for (let step = 0; step < 60; step++) {
-    await page.mouse.wheel(0, 2000)
-    await page.waitForTimeout(16)
-    mostRows = Math.max(mostRows, await page.locator(rows).count())
-  }
-  return mostRows
 }
 
 async function directory(page: Page, scale: number) {
@@ -115,50 +105,23 @@ async function directory(page: Page, scale: number) {
     await page.locator('.n-tree-node', { hasText: '项目组' }).last().click()
     await page.locator('.organize-view__path', { hasText: '项目组' }).waitFor()
   })
-  return { firstRowMs, mostRows, mostDepartments, load, search, choose, scroll }
-}
-
-const round = (value: number) => Math.round(value * 10) / 10
-
-function flatten(figures: Awaited<ReturnType<typeof directory>>): Record<string, number> {
-  return {
-    firstRowMs: figures.firstRowMs,
-    mostMembersInPage: figures.mostRows,
-    mostDepartmentsInPage: figures.mostDepartments,
-    loadLongestTaskMs: figures.load.longestTaskMs,
-    loadLongestTaskCpuMs: figures.load.longestTaskCpuMs,
-    searchLongestTaskMs: figures.search.longestTaskMs,
-    searchLongestTaskCpuMs: figures.search.longestTaskCpuMs,
-    chooseLongestTaskMs: figures.choose.longestTaskMs,
-    chooseLongestTaskCpuMs: figures.choose.longestTaskCpuMs,
-    scrollLongestTaskMs: figures.scroll.longestTaskMs,
-    scrollLongestTaskCpuMs: figures.scroll.longestTaskCpuMs,
-    scrollTasksOver50CpuMs: figures.scroll.tasksOver50CpuMs,
+  const figures = {
+    firstRowMs,
+    mostMembersInPage: mostRows,
+    mostDepartmentsInPage: mostDepartments,
+    ...longestTask('load', load),
+    ...longestTask('search', search),
+    ...longestTask('choose', choose),
+    ...longestTask('scroll', scroll),
+    scrollTasksOver50CpuMs: scroll.tasksOver50CpuMs,
   }
+  console.log(`\nscale ${scale}: ${JSON.stringify(figures)}`)
+  return figures
 }
 
 test('an organization of 20,000 members in 500 departments', async ({ browser }) => {
   test.setTimeout(900_000)
-  const run = async (scale: number) => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
-    const figures = flatten(await directory(await context.newPage(), scale))
-    await context.close()
-    console.log(`\nscale ${scale}: ${JSON.stringify(figures)}`)
-    return figures
-  }
-  const small = await run(0.1)
-  const large = await run(1)
-  console.log(`\norganization directory: ${'a tenth'.padStart(10)} ${'full'.padStart(10)}   ratio`)
-  for (const key of Object.keys(large)) {
-    const ratio = small[key] ? round(large[key] / small[key]) : '-'
-    console.log(
-      `  ${key.padEnd(24)} ${String(round(small[key])).padStart(8)} ${String(round(large[key])).padStart(10)} ${String(ratio).padStart(7)}`,
-    )
-  }
-  console.log(
-    `\nload average ${loadavg()
-      .map((value) => value.toFixed(1))
-      .join(' ')}`,
-  )
-  console.log('goals: under 40 rows of each list in the page, no main-thread task above 50 ms')
+  const [small, large] = await atScales(browser, directory, [0.1, 1])
+  printComparison('organization directory', ['a tenth', 'full'], small, large)
+  printLoadAndGoals('under 40 rows of each list in the page, no main-thread task above 50 ms')
 })

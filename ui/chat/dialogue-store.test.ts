@@ -85,9 +85,13 @@ describe('the open conversation', () => {
     dialogue.addDialogueRecord(record('c'))
     dialogue.unshiftDialogueRecord([record('a'), record(''), record('b'), record('a'), record('c')])
     expect(ids(dialogue.records)).toEqual(['a', 'b', 'c'])
+    const before = dialogue.records[1]
     dialogue.updateDialogueRecord({ msg_id: 'b', is_revoked: 1 })
     dialogue.updateDialogueRecord({ msg_id: 'zz', is_revoked: 1 })
     expect(dialogue.records.map((item) => item.is_revoked)).toEqual([0, 1, 0])
+    // a change replaces the record: the list redraws a row only when its record is another one
+    expect(dialogue.records[1]).not.toBe(before)
+    expect(before.is_revoked).toBe(0)
   })
 
   it('takes group mute and the own role from the answers, unless the user moved on', async () => {

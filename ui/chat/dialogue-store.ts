@@ -1,7 +1,7 @@
 // The open conversation: which one it is, its loaded messages, the typing indicator, the group's
 // members and mute state, and the messages that arrived while the list was scrolled up.
 import { defineStore } from 'pinia'
-import { nextTick } from 'vue'
+import { markRaw, nextTick } from 'vue'
 import { callApi } from '@/core/api-call'
 import { useUserStore } from '@/core/user-store'
 import { fetchMessageDelete, fetchMessageRevoke } from './api'
@@ -42,6 +42,15 @@ function initialState() {
     /** Changes with every opening and reset, so that late replies can tell they are stale. */
     serial: 0,
   }
+}
+
+/**
+ * A record as the store keeps it: not made deeply reactive (tens of thousands of them would each
+ * get a proxy) and never changed in place, so the list may keep what it drew for a record for as
+ * long as the record is the same object. The array of records stays reactive.
+ */
+function frozen(record: MessageRecord): MessageRecord {
+  return markRaw(record)
 }
 
 // The one typing timer; owned by the store, cleared on every reset.
@@ -127,17 +136,18 @@ export const useDialogueStore = defineStore('dialogue', {
         seen.add(record.msg_id)
         return true
       })
-      if (fresh.length) this.records = [...fresh, ...this.records]
+      if (fresh.length) this.records = [...fresh.map(frozen), ...this.records]
     },
 
     addDialogueRecord(record: MessageRecord) {
       if (this.records.some((item) => item.msg_id === record.msg_id)) return
-      this.records.push(record)
+      this.records.push(frozen(record))
     },
 
+    /** The record is replaced, never changed in place (see `frozen`). */
     updateDialogueRecord(patch: Partial<MessageRecord> & { msg_id: string }) {
-      const record = this.records.find((item) => item.msg_id === patch.msg_id)
-      if (record) Object.assign(record, patch)
+      const index = this.records.findIndex((item) => item.msg_id === patch.msg_id)
+      if (index >= 0) this.records[index] = frozen({ ...this.records[index], ...patch })
     },
 
     batchDelDialogueRecord(ids: string[]) {

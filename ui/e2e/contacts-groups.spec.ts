@@ -46,7 +46,7 @@ async function followSystemTheme(page: Page) {
 }
 
 const friendRow = (page: Page, name: string) =>
-  page.locator('.friend-row').filter({ has: page.locator('.friend-row__name', { hasText: name }) })
+  page.locator('.friend-row').filter({ has: page.locator('.contact-row__name', { hasText: name }) })
 
 async function memberMenu(page: Page, name: string, entry: string) {
   await page.locator('.member-tab__item').filter({ hasText: name }).click({ button: 'right' })
@@ -67,11 +67,11 @@ test('a friendship by mobile number and a group from creation to handover', asyn
   await a.goto(`${service.baseUrl}/contact/friend`)
   await expect(friendRow(a, '王芳')).toBeVisible()
   // Presence is asked for the friends in view: B and C are signed in, 陈静 is not.
-  await expect(friendRow(a, '王芳').locator('.friend-row__dot--online')).toBeVisible()
-  await expect(friendRow(a, '张伟').locator('.friend-row__dot--online')).toBeVisible()
-  await expect(friendRow(a, '陈静').locator('.friend-row__dot')).toHaveAttribute('title', '离线')
+  await expect(friendRow(a, '王芳').locator('.contact-row__dot--online')).toBeVisible()
+  await expect(friendRow(a, '张伟').locator('.contact-row__dot--online')).toBeVisible()
+  await expect(friendRow(a, '陈静').locator('.contact-row__dot')).toHaveAttribute('title', '离线')
   await shoot(a, 'contacts')
-  await friendRow(a, '王芳').locator('.friend-row__more').hover()
+  await friendRow(a, '王芳').locator('.friend-view__more').hover()
   await a.locator('.n-dropdown-option').filter({ hasText: '删除好友' }).click()
   await dialogButton(a, '确定').click()
   await toast(a, '删除联系人成功')

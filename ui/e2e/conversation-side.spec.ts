@@ -1,5 +1,6 @@
 // The side column of a group conversation: the members beside the messages, following the group
-// live while another account invites and removes members; and the details drawer beside it.
+// live while another account invites and removes members and gives roles; and the details drawer
+// beside it.
 import { expect, test, type Page } from '@playwright/test'
 import { signInToken, useReferenceService } from './reference-service'
 import { ServiceApi } from './service-api'
@@ -61,10 +62,25 @@ test('the member column beside a group follows invitations and removals live', a
   await expect(column.locator('.group-member__title')).toHaveText('群成员(2)')
   await expect(column.locator('.group-member__item', { hasText: '张伟' })).toHaveCount(0)
 
+  // Roles as the member drawer shows them; giving and taking one shows live in both.
+  const mark = (where: typeof column, name: string) =>
+    where.locator('.group-member__item, .member-drawer__row', { hasText: name })
+  await expect(mark(column, '王芳')).toContainText('群主')
+  await wang.call('/api/v1/group/assign-admin', { group_id: group, user_id: liId, action: 1 })
+  await expect(mark(column, '李明')).toContainText('管理员')
+
   // The details drawer beside it, and the column closes with its button.
   await page.locator('.group-tools [title="群详情"]').click()
   await expect(page.locator('.group-panel').getByText('群信息')).toBeVisible()
   await shoot(page, 'group-details')
+  await page.locator('.group-panel').getByText('查看更多').click()
+  const drawer = page.locator('.n-drawer', { hasText: '群聊成员' })
+  await expect(mark(drawer, '李明')).toContainText('管理员')
+  await wang.call('/api/v1/group/assign-admin', { group_id: group, user_id: liId, action: 2 })
+  await expect(mark(drawer, '李明')).not.toContainText('管理员')
+  await expect(mark(column, '李明')).not.toContainText('管理员')
+  await expect(mark(drawer, '王芳')).toContainText('群主')
+  await drawer.locator('.n-base-close').click()
   await page.locator('.group-panel [title="关闭"]').click()
   await expect(page.locator('.group-panel')).toHaveCount(0)
   await page.locator('.group-tools [title="群成员"]').click()

@@ -83,7 +83,7 @@ test('departments are browsed and a colleague who is no friend is messaged', asy
   await me.locator('.n-tree-node').filter({ hasText: '全员' }).click()
   // The list is virtualised: the search brings a member far down the order into view.
   await me.locator('.organize-view__search input').fill(STAFF.name)
-  await memberRow(me, STAFF.name).locator('.organize-row__text').click()
+  await memberRow(me, STAFF.name).locator('.contact-row__text').click()
   await expect(me.locator('.user-card')).toContainText(STAFF.name)
   await me.locator('.user-card__close').click()
   await memberRow(me, STAFF.name).getByRole('button', { name: '发消息' }).click()

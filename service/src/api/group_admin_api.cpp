@@ -74,7 +74,8 @@ const Endpoint kEndpoints[] = {
      [](const GroupAdminServices& s, const ApiCall& call) {
        auto group_id = require_id(call.body, "group_id");
        auto user_id = require_id(call.body, "user_id");
-       settle(s.hub, s.roster.assign_admin(group_id, call.uid, user_id, switched_on(call.body)));
+       settle(s.hub,
+              s.roster.assign_admin(group_id, call.uid, user_id, switched_on(call.body), call.now));
        return json::object();
      }},
     {"/api/v1/group/handover",

@@ -121,16 +121,28 @@ GroupChange GroupRosterStore::remove(std::int64_t group_id, std::int64_t actor,
 }
 
 GroupChange GroupRosterStore::assign_admin(std::int64_t group_id, std::int64_t actor,
-                                           std::int64_t target, bool on) {
+                                           std::int64_t target, bool on, std::int64_t now) {
   auto db = shared_.connection();
+  Transaction tx(db);
   if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
   if (auto refusal = check_target(db, group_id, actor, kOwner, target)) {
     return GroupChange::refused(*refusal);
   }
-  set_role(db, group_id, target, on ? kAdministrator : kMember);
-  return {std::nullopt, group_id, std::nullopt, {}};
+  const auto role = on ? kAdministrator : kMember;
+  if (role_of(db, group_id, target) == static_cast<int>(role)) {
+    return {std::nullopt, group_id, std::nullopt, {}};
+  }
+  set_role(db, group_id, target, role);
+  // Announced like a handover, so every member's roles reload while the group is open.
+  auto text =
+      on ? "“" + nickname_of(db, actor) + "” 已将 “" + nickname_of(db, target) + "” 设为管理员"
+         : "“" + nickname_of(db, actor) + "” 已取消 “" + nickname_of(db, target) + "” 的管理员身份";
+  auto line = append_group_line(db, group_id, kSystem, system_text_extra(text), now);
+  auto audience = member_ids(db, group_id);
+  tx.commit();
+  return written(group_id, std::move(line), std::move(audience));
 }
 
 GroupChange GroupRosterStore::handover(std::int64_t group_id, std::int64_t actor,

@@ -26,7 +26,8 @@ class GroupRosterStore {
   GroupChange remove(std::int64_t group_id, std::int64_t actor,
                      const std::vector<std::int64_t>& user_ids, std::int64_t now);
   // Owner only.
-  GroupChange assign_admin(std::int64_t group_id, std::int64_t actor, std::int64_t target, bool on);
+  GroupChange assign_admin(std::int64_t group_id, std::int64_t actor, std::int64_t target, bool on,
+                           std::int64_t now);
   // Owner only; he stays in the group as an ordinary member.
   GroupChange handover(std::int64_t group_id, std::int64_t actor, std::int64_t target,
                        std::int64_t now);

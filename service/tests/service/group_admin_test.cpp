@@ -245,6 +245,27 @@ TEST(GroupLines, EachChangeWritesItsLineAndReachesTheMembersLive) {
   EXPECT_EQ(created["extra"]["members"].size(), 3u);
   EXPECT_EQ(created["extra"]["members"][0]["nickname"], "王芳");
 
+  // Roles change with a line of the system, so that every member's client reloads the roles;
+  // a refused change and one to the role already held write none.
+  auto role_line = [&](const Signed& caller, int action) {
+    return api("group/assign-admin", caller,
+               {{"group_id", group}, {"user_id", c.target.uid}, {"action", action}});
+  };
+  EXPECT_EQ(next_line()["extra"]["content"], "“李明” 已将 “王芳” 设为管理员");
+  EXPECT_EQ(role_line(c.member, 1).status, 403);
+  EXPECT_EQ(role_line(c.admin, 1).status, 403);
+  EXPECT_FALSE(socket->next_event("im.message", 300ms));
+  for (int action : {1, 2}) {
+    ASSERT_EQ(role_line(c.owner, action).status, 200);
+    auto line = next_line();
+    EXPECT_EQ(line["msg_type"], 1000);
+    EXPECT_EQ(line["from_id"], 0);
+    EXPECT_EQ(line["extra"]["content"],
+              action == 1 ? "“李明” 已将 “刘洋” 设为管理员" : "“李明” 已取消 “刘洋” 的管理员身份");
+  }
+  ASSERT_EQ(role_line(c.owner, 2).status, 200);
+  EXPECT_FALSE(socket->next_event("im.message", 300ms));
+
   struct Step {
     const Signed& caller;
     const char* path;
@@ -304,7 +325,8 @@ TEST(GroupLines, EachChangeWritesItsLineAndReachesTheMembersLive) {
   for (const auto& item : history) {
     kinds.push_back(item["msg_type"].get<int>());
   }
-  EXPECT_EQ(kinds, (std::vector<int>{1103, 1104, 1110, 1109, 1108, 1107, 1102, 1101}));
+  EXPECT_EQ(kinds,
+            (std::vector<int>{1103, 1104, 1110, 1109, 1108, 1107, 1102, 1000, 1000, 1000, 1101}));
   EXPECT_EQ(find_session(sessions(P(), c.member), 2, group)["msg_text"], "[退出群消息]");
 }
 

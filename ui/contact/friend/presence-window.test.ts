@@ -7,10 +7,12 @@ afterEach(() => vi.useRealTimers())
 const ids = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i)
 
 describe('presence of the friends in view', () => {
-  it('asks about the first screen at once, then only what scrolling rests on, each friend once', () => {
+  it('asks about the first screen right away, then only what scrolling rests on, each friend once', () => {
     const refresh = vi.fn(async (_ids: readonly number[]) => {})
     const presence = createPresenceWindow(refresh)
     presence.renew(ids(0, 20))
+    expect(refresh).not.toHaveBeenCalled() // not within the task that draws the list
+    vi.advanceTimersByTime(0)
     expect(refresh).toHaveBeenCalledWith(ids(0, 20))
 
     // A scroll in progress asks nothing; where it comes to rest, only the friends not yet asked.
@@ -28,6 +30,7 @@ describe('presence of the friends in view', () => {
 
     // Renewed (the page came back): everything in view is asked again.
     presence.renew(ids(0, 30))
+    vi.advanceTimersByTime(0)
     expect(refresh).toHaveBeenLastCalledWith(ids(0, 30))
   })
 

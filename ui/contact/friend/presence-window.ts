@@ -13,7 +13,7 @@ export const ROWS_AROUND = PRESENCE_BATCH
 export interface PresenceWindow {
   /** The list now shows `ids`; asked about once scrolling rests. */
   viewed(ids: readonly number[]): void
-  /** Everything known may be stale (the list loaded again, the page came back): ask at once. */
+  /** Everything known may be stale (the list loaded again, the page came back): ask right away. */
   renew(ids: readonly number[]): void
   stop(): void
 }
@@ -47,7 +47,11 @@ export function createPresenceWindow(
     renew(ids) {
       stop()
       asked.clear()
-      ask(ids)
+      // In a task of its own: the requests are not started inside the task that draws the list.
+      timer = setTimeout(() => {
+        timer = undefined
+        ask(ids)
+      })
     },
     stop,
   }

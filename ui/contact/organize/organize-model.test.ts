@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest'
 import type { DepartmentItem, PersonnelItem } from '../api'
-import { buildDepartmentTree, filterMembers, headerPath, toOrgMembers } from './organize-model'
+import {
+  buildDepartmentTree,
+  filterMembers,
+  headerPath,
+  pinyinOrder,
+  toOrgMembers,
+} from './organize-model'
 
 const dept = (dept_id: number, parent_id: number, dept_name: string, ancestors: string) =>
   ({ dept_id, parent_id, dept_name, ancestors, count: 0 }) as DepartmentItem
@@ -65,6 +71,20 @@ describe('members', () => {
 
   it('sorts by nickname in zh-CN order (Han by pinyin, then Latin), equal names in reply order', () => {
     expect(members.map((m) => m.user_id)).toEqual([5, 3, 1, 4, 2])
+  })
+
+  it('orders by index exactly as a stable sort of the names themselves', () => {
+    // Many equal names among Han, Latin and empty ones: ties must keep the list order.
+    const names = Array.from(
+      { length: 500 },
+      (_, i) => ['李', '王', 'Alice', 'alice', '阿强', ''][i % 6] + ['子涵', ''][i % 2] + (i % 7),
+    )
+    const collator = new Intl.Collator('zh-CN')
+    const sorted = names
+      .map((name, index) => ({ name, index }))
+      .sort((a, b) => collator.compare(a.name, b.name))
+      .map((entry) => entry.index)
+    expect(Array.from(pinyinOrder(names))).toEqual(sorted)
   })
 
   it.each([

@@ -75,10 +75,27 @@ export function headerPath(node: DepartmentNode): string[] {
 
 const collator = new Intl.Collator('zh-CN')
 
-/** Members with their department's path and ordered positions, by nickname in pinyin order. */
-export function toOrgMembers(items: PersonnelItem[]): OrgMember[] {
-  return items
-    .map((item) => ({
+/**
+ * The indexes of `names` in pinyin order (zh-CN collation: Han by pinyin, then Latin), equal
+ * names in list order. Comparing twenty thousand names this way takes longer than a frame, so
+ * the directory runs it in a worker (pinyin-order.worker.ts).
+ */
+export function pinyinOrder(names: readonly string[]): Uint32Array {
+  const order = Uint32Array.from(names.keys())
+  return order.sort((a, b) => collator.compare(names[a], names[b]) || a - b)
+}
+
+/**
+ * Members with their department's path and ordered positions, in `order` (indexes into
+ * `items`; by default the nicknames' pinyin order).
+ */
+export function toOrgMembers(
+  items: readonly PersonnelItem[],
+  order: ArrayLike<number> = pinyinOrder(items.map((item) => item.nickname ?? '')),
+): OrgMember[] {
+  return Array.from(order, (index) => {
+    const item = items[index]
+    return {
       user_id: item.user_id,
       nickname: item.nickname ?? '',
       avatar: item.avatar ?? '',
@@ -87,12 +104,16 @@ export function toOrgMembers(items: PersonnelItem[]): OrgMember[] {
       remark: item.remark ?? '',
       positions: [...(item.position_items ?? [])].sort((a, b) => a.sort - b.sort),
       path: item.dept_item ? joinPath(item.dept_item.ancestors ?? '', item.dept_item.dept_id) : '',
-    }))
-    .sort((a, b) => collator.compare(a.nickname, b.nickname))
+    }
+  })
 }
 
 /** The nickname holds `search` as typed; the member sits in the chosen department or below it. */
-export function filterMembers(members: OrgMember[], search: string, path: string): OrgMember[] {
+export function filterMembers(
+  members: readonly OrgMember[],
+  search: string,
+  path: string,
+): OrgMember[] {
   return members.filter(
     (member) =>
       member.nickname.includes(search) &&
