@@ -8,7 +8,18 @@ namespace quoril {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-  throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+  auto message = std::string(what) + ": " + sqlite3_errmsg(db);
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      throw StorageUnavailable(message);
+    default:
+      throw std::runtime_error(message);
+  }
 }
 
 class SqliteStatement final : public StatementBackend {
