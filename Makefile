@@ -1,5 +1,5 @@
 # Entry points; the work lives in scripts/.
-.PHONY: setup build run dev test bench fuzz fmt lint clean release package
+.PHONY: setup build run dev test bench soak fuzz fmt lint clean release package
 
 setup:
 	scripts/setup
@@ -18,6 +18,9 @@ test:
 
 bench:
 	scripts/bench
+
+soak:
+	scripts/soak
 
 fuzz: setup
 	scripts/fuzz

@@ -192,6 +192,18 @@ describe('frames', () => {
     expect(acks()).toHaveLength(3)
   })
 
+  it('forgets acknowledged ids once they are past the duplicate window', () => {
+    const { connection, last } = opened()
+    for (let n = 0; n < 50; n++) last().receive({ event: 'im.message', ackid: `old-${n}` })
+    vi.advanceTimersByTime(170_000)
+    last().receive({ event: 'im.message', ackid: 'recent' })
+    expect(connection.rememberedAckIds).toBe(51)
+
+    // The first heartbeat past 180 s (at 200 s) drops the old ones, not the one still inside.
+    vi.advanceTimersByTime(30_000)
+    expect(connection.rememberedAckIds).toBe(1)
+  })
+
   it('hands an event to every subscriber, past one that fails, until each unsubscribes', () => {
     const { connection, last } = opened()
     const calls: string[] = []

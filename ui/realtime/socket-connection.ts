@@ -104,6 +104,11 @@ export class SocketConnection {
     return this.events.subscribe(event, handler)
   }
 
+  /** Acknowledged frame ids still remembered to drop their repeats. */
+  get rememberedAckIds(): number {
+    return this.seen.size
+  }
+
   isConnect(): boolean {
     return this.socket?.readyState === OPEN
   }
@@ -178,6 +183,9 @@ export class SocketConnection {
     this.stopHeartbeat()
     this.heartbeat = this.clock.setInterval(() => {
       if (this.isConnect()) this.socket?.send(PING_FRAME)
+      // Ids past the duplicate window would otherwise stay until the capacity pushes them out:
+      // on a busy day that is thousands of dead entries held for hours.
+      this.seen.purgeStale()
     }, HEARTBEAT_MS)
   }
 

@@ -1,5 +1,6 @@
 #include "api/router.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quoril {
@@ -13,6 +14,15 @@ void Router::add(std::string path, Access access, ApiHandler handler, Cost cost)
 const Route* Router::find(std::string_view path) const {
   auto it = routes_.find(std::string(path));
   return it == routes_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Router::paths() const {
+  std::vector<std::string> all;
+  for (const auto& [path, route] : routes_) {
+    all.push_back(path);
+  }
+  std::sort(all.begin(), all.end());
+  return all;
 }
 
 }  // namespace quoril

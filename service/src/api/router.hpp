@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace quoril {
 
@@ -43,6 +44,8 @@ class Router {
  public:
   void add(std::string path, Access access, ApiHandler handler, Cost cost = Cost::Light);
   const Route* find(std::string_view path) const;
+  // Every registered path, sorted, for tools that walk the whole API.
+  std::vector<std::string> paths() const;
 
  private:
   std::unordered_map<std::string, Route> routes_;

@@ -11,6 +11,7 @@
 #include "content_policy.h"
 #include "http/static_files.hpp"
 #include "http/stored_files.hpp"
+#include "store/database.hpp"
 
 namespace quoril {
 namespace {
@@ -170,6 +171,9 @@ HttpResponse HttpDispatcher::call_route(const Route& route, const HttpRequest& r
                      .dump();
   } catch (const ApiError& error) {
     return json_error(error.status, error.code, error.what());
+  } catch (const StorageUnavailable& error) {
+    app_.log("error: " + request.path + ": storage: " + error.what());
+    return json_error(503, 503, "服务器存储暂不可用，本次操作未保存，请稍后重试");
   } catch (const std::exception& error) {
     app_.log("error: " + request.path + ": " + error.what());
     return json_error(500, 500, "服务器内部错误，请稍后再试");

@@ -2,10 +2,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace quoril {
+
+// The storage cannot take what was asked of it (the disk is full, the database file cannot be
+// written or read): nothing of the request was saved, and asking again later may succeed.
+class StorageUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // One prepared statement of whichever engine made it. Parameters are numbered from 1 and
 // columns from 0, as in SQLite.

@@ -7,8 +7,24 @@
 namespace quoril {
 namespace {
 
+// A storage that cannot take the write (full, unreadable, gone) is told apart from a faulty
+// statement: the request is answered "not saved, try later" instead of an internal error.
+[[noreturn]] void throw_error(int code, std::string message) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      throw StorageUnavailable(message);
+    default:
+      throw std::runtime_error(message);
+  }
+}
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-  throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+  throw_error(sqlite3_errcode(db), std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
 class SqliteStatement final : public StatementBackend {
@@ -92,10 +108,10 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : db_(nullptr,
 void SqliteDatabase::exec(std::string_view sql) {
   std::string text(sql);
   char* error = nullptr;
-  if (sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  if (int rc = sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
     std::string message = error ? error : "unknown error";
     sqlite3_free(error);
-    throw std::runtime_error("sql: " + message);
+    throw_error(rc, "sql: " + message);
   }
 }
 

@@ -1,0 +1,225 @@
+// A working day compressed: one signed-in interface receives 50,000 messages (SOAK_MESSAGES)
+// across its conversations from the real service while the user switches conversations, scrolls
+// back through history and the connection drops now and then. After the first 1,000 messages
+// and at the end: the page's JS heap after a forced collection, the summed PSS of the browser's
+// processes, and the service's RSS and open descriptors. Goals: heap ≤ 1.2×, PSS ≤ 1.3×, the
+// service flat.
+import { readFileSync, readdirSync } from 'node:fs'
+import { test, type Page } from '@playwright/test'
+import {
+  serviceAvailable,
+  serviceBinary,
+  signInToken,
+  startService,
+} from '../e2e/reference-service'
+import { inBatches, ServiceApi } from '../e2e/service-api'
+import { DEMO, openAs } from '../e2e/signed-in'
+
+const TOTAL = Number(process.env.SOAK_MESSAGES ?? 50_000)
+const WARM_UP = 1_000
+const BATCH = 250
+/** Something the user does between batches: every batch switches, every 4th scrolls, ... */
+const SCROLL_EVERY = 4
+const RECONNECT_EVERY = 20
+
+interface Lane {
+  api: ServiceApi
+  talk_mode: number
+  to_from_id: number
+}
+
+interface Figures {
+  messages: number
+  heapMb: number
+  browserPssMb: number
+  serviceRssMb: number
+  serviceFds: number
+  openRecords: number
+}
+
+/** Every process below this one (the test worker) whose command line names chromium. */
+function browserPids(): number[] {
+  const children = new Map<number, number[]>()
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)])
+    } catch {
+      // ended while we looked
+    }
+  }
+  const found: number[] = []
+  const todo = [...(children.get(process.pid) ?? [])]
+  while (todo.length > 0) {
+    const pid = todo.pop()!
+    todo.push(...(children.get(pid) ?? []))
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('chrom')) found.push(pid)
+    } catch {
+      // ended while we looked
+    }
+  }
+  return found
+}
+
+function pssKb(pid: number): number {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
+    return Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0)
+  } catch {
+    return 0
+  }
+}
+
+/** The service process listening on `port` (found by its command line). */
+function servicePid(port: number): number {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')
+      if (args[0]?.endsWith('quoril-service') && args.includes(`127.0.0.1:${port}`)) {
+        return Number(entry)
+      }
+    } catch {
+      // ended while we looked
+    }
+  }
+  throw new Error(`no service process on port ${port}`)
+}
+
+async function measure(page: Page, messages: number, service: number): Promise<Figures> {
+  const cdp = await page.context().newCDPSession(page)
+  await cdp.send('HeapProfiler.collectGarbage')
+  const heap = await cdp.send('Runtime.getHeapUsage')
+  await cdp.detach()
+  const status = readFileSync(`/proc/${service}/status`, 'utf8')
+  const openRecords = Number(
+    (await page
+      .locator('.message-list')
+      .getAttribute('data-records')
+      .catch(() => '0')) ?? 0,
+  )
+  return {
+    messages,
+    heapMb: heap.usedSize / 2 ** 20,
+    browserPssMb: browserPids().reduce((sum, pid) => sum + pssKb(pid), 0) / 1024,
+    serviceRssMb: Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0) / 1024,
+    serviceFds: readdirSync(`/proc/${service}/fd`).length,
+    openRecords,
+  }
+}
+
+/** The conversations of demo user 1 that the other demo users can write to. */
+async function lanes(baseUrl: string, me: number): Promise<Lane[]> {
+  const senders = await Promise.all(
+    [DEMO.wangFang, DEMO.zhangWei, DEMO.liuYang, DEMO.chenJing].map(
+      async (mobile) => new ServiceApi(baseUrl, await signInToken(baseUrl, mobile)),
+    ),
+  )
+  const mine = new ServiceApi(baseUrl, await signInToken(baseUrl, DEMO.liMing))
+  const list = await mine.call('/api/v1/talk/session-list')
+  const groups = ((list.items ?? []) as { talk_mode: number; to_from_id: number }[])
+    .filter((item) => item.talk_mode === 2)
+    .map((item) => item.to_from_id)
+  const found: Lane[] = []
+  for (const api of senders) {
+    for (const [talk_mode, to_from_id] of [[1, me], ...groups.map((id) => [2, id])]) {
+      const trial = await api.post('/api/v1/message/send', text(talk_mode!, to_from_id!, 'soak'))
+      if (trial.status === 200) found.push({ api, talk_mode: talk_mode!, to_from_id: to_from_id! })
+    }
+  }
+  return found
+}
+
+function text(talk_mode: number, to_from_id: number, content: string) {
+  return { type: 'text', talk_mode, to_from_id, body: { content, text: content, mentions: [] } }
+}
+
+/** What the user does between two batches of arriving messages. */
+async function act(page: Page, batch: number) {
+  const rows = page.locator('.talk-item')
+  const count = await rows.count()
+  await rows.nth(batch % Math.max(count, 1)).click()
+  await page.locator('.message-row').first().waitFor({ timeout: 30_000 })
+  if (batch % SCROLL_EVERY === 0) {
+    const list = page.locator('.message-list')
+    await list.hover()
+    for (let i = 0; i < 5; i++) await page.mouse.wheel(0, -2000)
+    await page.waitForTimeout(300)
+    for (let i = 0; i < 10; i++) await page.mouse.wheel(0, 4000)
+  }
+  if (batch % RECONNECT_EVERY === 0) {
+    // The network drops the socket; the interface comes back by itself.
+    await page.evaluate(() => {
+      const sockets = (window as unknown as { __sockets: WebSocket[] }).__sockets
+      sockets.at(-1)?.close(4000, 'soak')
+    })
+  }
+}
+
+const round = (value: number) => Math.round(value * 10) / 10
+
+test('a working day of messages', async ({ browser }) => {
+  test.skip(!serviceAvailable, `reference service not built (${serviceBinary})`)
+  test.setTimeout(3 * 3600_000)
+  // Acknowledgements of a day's messages arrive within minutes here: let the socket take them.
+  const service = await startService(['--ws-frame-rate', '5000', '--ws-queue-max', '8192'])
+  try {
+    const port = Number(new URL(service.baseUrl).port)
+    const pid = servicePid(port)
+    const page = await openAs(browser, service.baseUrl, DEMO.liMing, {
+      prepare: (context) =>
+        context.addInitScript(() => {
+          const sockets: WebSocket[] = []
+          ;(window as unknown as { __sockets: WebSocket[] }).__sockets = sockets
+          window.WebSocket = new Proxy(window.WebSocket, {
+            construct(target, args: [string]) {
+              const socket = Reflect.construct(target, args) as WebSocket
+              sockets.push(socket)
+              return socket
+            },
+          })
+        }),
+    })
+    const me = await new ServiceApi(service.baseUrl, await signInToken(service.baseUrl)).uid()
+    const ways = await lanes(service.baseUrl, me)
+    const figures: Figures[] = []
+    let sent = 0
+    for (let batch = 1; sent < TOTAL; batch++) {
+      const size = Math.min(BATCH, TOTAL - sent)
+      await inBatches(Array.from({ length: size }), 4, async (_, i) => {
+        const lane = ways[(sent + i) % ways.length]!
+        await lane.api.call(
+          '/api/v1/message/send',
+          text(lane.talk_mode, lane.to_from_id, `第 ${sent + i + 1} 条 soak message`),
+        )
+      })
+      sent += size
+      await act(page, batch)
+      if (sent === WARM_UP || sent % 10_000 === 0 || sent === TOTAL) {
+        // Let the last frames land before measuring.
+        await page.waitForTimeout(2000)
+        figures.push(await measure(page, sent, pid))
+        const last = figures.at(-1)!
+        console.log(
+          `${String(sent).padStart(6)} messages: heap ${round(last.heapMb)} MB, browser PSS ${round(last.browserPssMb)} MB, service RSS ${round(last.serviceRssMb)} MB, ${last.serviceFds} descriptors, ${last.openRecords} records open`,
+        )
+      }
+    }
+    const first = figures.find((entry) => entry.messages === WARM_UP) ?? figures[0]!
+    const end = figures.at(-1)!
+    console.log(
+      `\nover ${ways.length} conversations, ${first.messages} → ${end.messages} messages:`,
+    )
+    console.log(`  JS heap         ${(end.heapMb / first.heapMb).toFixed(2)}× (goal ≤ 1.2×)`)
+    console.log(
+      `  browser PSS     ${(end.browserPssMb / first.browserPssMb).toFixed(2)}× (goal ≤ 1.3×)`,
+    )
+    console.log(`  service RSS     ${(end.serviceRssMb / first.serviceRssMb).toFixed(2)}×`)
+    console.log(`  service fds     ${first.serviceFds} → ${end.serviceFds}`)
+  } finally {
+    await service.stop()
+  }
+})
