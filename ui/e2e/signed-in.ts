@@ -13,7 +13,7 @@ export const DEMO = {
 export interface OpenOptions {
   viewport?: { width: number; height: number }
   /** Runs on the new context before its first page loads (traps, routes). */
-  prepare?: (context: BrowserContext) => Promise<void>
+  prepare?: (context: BrowserContext) => Promise<unknown>
 }
 
 export async function openAs(
