@@ -1,4 +1,4 @@
-import { expect, test, type Locator, type Page } from '@playwright/test'
+import { expect, test, type Browser, type Locator, type Page } from '@playwright/test'
 import { useReferenceService } from './reference-service'
 import { DEMO, messageRow, openAs, row } from './signed-in'
 
@@ -14,13 +14,24 @@ const editor = (page: Page) => page.locator('.message-composer .ql-editor')
 const dialog = (page: Page, title: string | RegExp) =>
   page.locator('.n-card').filter({ has: page.locator('.n-card-header__main', { hasText: title }) })
 
+/** Screenshots in both themes: the page follows the system's scheme, which the test switches. */
 async function shoot(page: Page, name: string) {
-  for (const mode of ['light', 'dark']) {
-    await page.evaluate((m) => document.documentElement.setAttribute('theme-mode', m), mode)
-    await page.screenshot({ path: test.info().outputPath(`${name}-${mode}.png`) })
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme })
+    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
+    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
   }
-  await page.evaluate(() => document.documentElement.setAttribute('theme-mode', 'light'))
+  await page.emulateMedia({ colorScheme: 'light' })
 }
+
+/** Signed in and following the system's colour scheme. */
+const open = (browser: Browser, mobile: string) =>
+  openAs(browser, service.baseUrl, mobile, {
+    prepare: (context) =>
+      context.addInitScript(() =>
+        localStorage.setItem('IM_THEMEMODE', JSON.stringify({ value: 'auto', expire: null })),
+      ),
+  })
 
 /** Presses beside the first row, outside any message, and releases beside the last. */
 async function dragOver(page: Page, first: Locator, last: Locator) {
@@ -36,7 +47,7 @@ async function dragOver(page: Page, first: Locator, last: Locator) {
 test('three dragged messages are forwarded merged into a group and read there', async ({
   browser,
 }) => {
-  const li = await openAs(browser, service.baseUrl, DEMO.liMing)
+  const li = await open(browser, DEMO.liMing)
   await row(li, '王芳').click()
   const lines = ['那个方案你看过了吗', '看过了，没问题', '好的，谢谢']
   await expect(messageRow(li, lines[2]!).last()).toBeVisible()
@@ -83,7 +94,7 @@ test('three dragged messages are forwarded merged into a group and read there', 
   await expect(li.locator('.message-composer')).toBeVisible()
 
   // 张伟 is not in the private conversation, yet reads what was forwarded to the group
-  const zhang = await openAs(browser, service.baseUrl, DEMO.zhangWei)
+  const zhang = await open(browser, DEMO.zhangWei)
   await row(zhang, '周末羽毛球').click()
   const card = zhang.locator('.forward-message').last()
   await expect(card).toContainText('转发：聊天会话记录 (3条)')
@@ -98,7 +109,7 @@ test('three dragged messages are forwarded merged into a group and read there', 
 test('the history shows one kind of message at a time, pages and starts at a day', async ({
   browser,
 }) => {
-  const li = await openAs(browser, service.baseUrl, DEMO.liMing)
+  const li = await open(browser, DEMO.liMing)
   await row(li, '王芳').click()
   await li.locator('.composer-toolbar__item', { hasText: '历史记录' }).click()
   let history = dialog(li, '消息管理')
@@ -158,7 +169,7 @@ test('the history shows one kind of message at a time, pages and starts at a day
 })
 
 test('system and saved emoticons are sent; a picture is collected', async ({ browser }) => {
-  const li = await openAs(browser, service.baseUrl, DEMO.liMing)
+  const li = await open(browser, DEMO.liMing)
   await row(li, '刘洋').click()
   await li.locator('.composer-toolbar__item', { hasText: '表情符号' }).click()
   const panel = li.locator('.emoticon-panel')
@@ -166,7 +177,11 @@ test('system and saved emoticons are sent; a picture is collected', async ({ bro
   await shoot(li, 'emoticons-system')
   await panel.locator('[data-code="[微笑]"]').click()
   await expect(panel).toBeHidden()
-  await expect(editor(li).locator('img.ed-emoji')).toHaveAttribute('alt', '[微笑]')
+  // in the empty composer the picture takes the first line, leaving no blank one before it
+  await expect(editor(li).locator('p').first().locator('img.ed-emoji')).toHaveAttribute(
+    'alt',
+    '[微笑]',
+  )
   await li.keyboard.type('好')
   await li.keyboard.press('Enter')
   const own = li.locator('.message-row--own').last()
@@ -205,7 +220,7 @@ test('system and saved emoticons are sent; a picture is collected', async ({ bro
 })
 
 test('the insight of a conversation shows its summary and its to-dos', async ({ browser }) => {
-  const li = await openAs(browser, service.baseUrl, DEMO.liMing)
+  const li = await open(browser, DEMO.liMing)
   await row(li, '产品研发群').click()
   await li.getByRole('button', { name: 'AI 会话洞察' }).click()
   const insight = dialog(li, 'AI 会话洞察')
