@@ -189,34 +189,51 @@ test('system and saved emoticons are sent; a picture is collected', async ({ bro
   await expect(own.locator('img.emoji')).toHaveAttribute('src', /\/0\.gif$/)
   await expect(own).toContainText('好')
 
+  // a picture the user sent is collected from the message menu
+  await li
+    .locator('input[data-chooser="picture"]')
+    .setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: PIXEL })
+  await expect(editor(li).locator('img')).toHaveAttribute('src', /^http/)
+  await li.keyboard.press('Enter')
+  const picture = li.locator('.message-row--own').last()
+  await expect(picture.locator('.image-message')).toBeVisible()
+  await picture.locator('.message-row__bubble').click({ button: 'right' })
+  await li.locator('.n-dropdown-option', { hasText: '收藏' }).click()
+  await expect(li.getByText('收藏成功')).toBeVisible()
+
   await li.locator('.composer-toolbar__item', { hasText: '表情符号' }).click()
   await panel.getByRole('button', { name: '我的收藏' }).click()
   await expect(panel.locator('.emoticon-panel__header')).toHaveText('我的收藏')
+  const tiles = panel.locator('.emoticon-panel__saved-item')
+  await expect(tiles).toHaveCount(1)
+  const collected = await tiles.first().getAttribute('data-emoticon-id')
   await panel
     .locator('input[data-chooser="emoticon"]')
-    .setInputFiles({ name: 'dot.png', mimeType: 'image/png', buffer: PIXEL })
-  const tile = panel.locator('.emoticon-panel__saved-item')
-  await expect(tile).toHaveCount(1)
+    .setInputFiles({ name: 'mine.png', mimeType: 'image/png', buffer: PIXEL })
+  await expect(tiles).toHaveCount(2)
+  await expect(tiles.last()).toHaveAttribute('data-emoticon-id', collected!)
   await shoot(li, 'emoticons-saved')
-  const before = await li.locator('.message-row--own').count()
-  await tile.locator('img').click()
-  await expect(panel).toBeHidden()
-  await expect(li.locator('.message-row--own')).toHaveCount(before + 1)
-  await expect(li.locator('.message-row--own').last().locator('.image-message')).toBeVisible()
 
-  // the sent picture is collected from the message menu
-  await li
-    .locator('.message-row--own')
-    .last()
-    .locator('.message-row__bubble')
-    .click({ button: 'right' })
-  await li.locator('.n-dropdown-option', { hasText: '收藏' }).click()
-  await expect(li.getByText('收藏成功')).toBeVisible()
+  // choosing the upload sends it at once as a message of its own
+  const sent = li.waitForRequest((request) => request.url().endsWith('/api/v1/message/send'))
+  const uploaded = Number(await tiles.first().getAttribute('data-emoticon-id'))
+  const lastOwn = li.locator('.message-row--own').last()
+  const before = (await lastOwn.getAttribute('data-msg-id'))!
+  await tiles.first().locator('img').click()
+  await expect(panel).toBeHidden()
+  expect((await sent).postDataJSON()).toMatchObject({
+    type: 'emoticon',
+    talk_mode: 1,
+    body: { emoticon_id: uploaded },
+  })
+  await expect(lastOwn).not.toHaveAttribute('data-msg-id', before)
+  await expect(lastOwn.locator('.image-message')).toBeVisible()
+
   await li.locator('.composer-toolbar__item', { hasText: '表情符号' }).click()
-  await expect(tile).toHaveCount(2)
-  await tile.first().hover()
-  await tile.first().getByRole('button', { name: '删除' }).click()
-  await expect(tile).toHaveCount(1)
+  await tiles.first().hover()
+  await tiles.first().getByRole('button', { name: '删除' }).click()
+  await expect(tiles).toHaveCount(1)
+  await expect(tiles.first()).toHaveAttribute('data-emoticon-id', collected!)
 })
 
 test('the insight of a conversation shows its summary and its to-dos', async ({ browser }) => {
