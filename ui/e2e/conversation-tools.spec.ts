@@ -27,10 +27,11 @@ async function shoot(page: Page, name: string) {
 /** Signed in and following the system's colour scheme. */
 const open = (browser: Browser, mobile: string) =>
   openAs(browser, service.baseUrl, mobile, {
-    prepare: (context) =>
-      context.addInitScript(() =>
+    prepare: async (context) => {
+      await context.addInitScript(() =>
         localStorage.setItem('IM_THEMEMODE', JSON.stringify({ value: 'auto', expire: null })),
-      ),
+      )
+    },
   })
 
 /** Presses beside the first row, outside any message, and releases beside the last. */
