@@ -158,6 +158,8 @@ std::string usage() {
          "                              instances through Redis (password from\n"
          "                              QUORIL_REDIS_PASSWORD)\n"
          "  --ui DIR                    built interface to serve for browsers\n"
+         "  --emoticons DIR             system emoticon pictures N.gif (default: emoticons/\n"
+         "                              beside the executable, drawn by the build)\n"
          "  --public-url URL            address clients use (default http://HOST:PORT)\n"
          "  --seed demo                 create the demo organization once\n"
          "  --seed bench-contacts       create once a user with 5000 friends and a group of 2000\n"
@@ -229,6 +231,8 @@ Config parse_config(const std::vector<std::string>& args) {
       }
     } else if (flag == "--ui") {
       config.ui_dir = std::filesystem::path(value());
+    } else if (flag == "--emoticons") {
+      config.emoticons_dir = std::filesystem::path(value());
     } else if (flag == "--public-url") {
       config.public_url = value();
       while (!config.public_url.empty() && config.public_url.back() == '/') {

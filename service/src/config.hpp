@@ -39,6 +39,9 @@ struct Config {
   std::size_t database_pool = 8;  // PostgreSQL connections at most
   std::string bus;                // redis://HOST:PORT carrying events between instances
   std::optional<std::filesystem::path> ui_dir;
+  // The system emoticon pictures (N.gif); empty: emoticons/ beside the executable, where the
+  // build draws them.
+  std::filesystem::path emoticons_dir;
   std::string public_url;  // empty: derived from the bound address
   bool seed_demo = false;
   bool seed_bench_contacts = false;  // a user with thousands of friends, for benchmarks

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
   } catch (const std::invalid_argument& error) {
     std::cerr << "quoril-service: " << error.what() << "\n" << quoril::usage();
     return 2;
+  }
+  if (config.emoticons_dir.empty()) {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    config.emoticons_dir =
+        (error ? std::filesystem::path(argv[0]) : self).parent_path() / "emoticons";
   }
   try {
     quoril::App app(std::move(config));

@@ -25,14 +25,20 @@ function pick(runtime: unknown, buildTime: string | undefined, fallback = ''): s
 export function readSettings(): RuntimeSettings {
   const runtime = (typeof window !== 'undefined' && window.__QUORIL_SETTINGS__) || {}
   const env = import.meta.env
+  const apiBaseUrl = pick(runtime.apiBaseUrl, env.VITE_API_BASE_URL, DEFAULT_API_BASE_URL).replace(
+    /\/+$/,
+    '',
+  )
   return {
-    apiBaseUrl: pick(runtime.apiBaseUrl, env.VITE_API_BASE_URL, DEFAULT_API_BASE_URL).replace(
-      /\/+$/,
-      '',
-    ),
+    apiBaseUrl,
     rsaPublicKey: pick(runtime.rsaPublicKey, env.VITE_RSA_PUBLIC_KEY),
     releaseHostUrl: pick(runtime.releaseHostUrl, env.VITE_RELEASE_HOST_URL).replace(/\/+$/, ''),
-    emoticonBaseUrl: pick(runtime.emoticonBaseUrl, env.VITE_EMOTICON_BASE_URL),
+    // The reference service draws the system emoticon pictures and serves them here.
+    emoticonBaseUrl: pick(
+      runtime.emoticonBaseUrl,
+      env.VITE_EMOTICON_BASE_URL,
+      `${apiBaseUrl}/emoticons`,
+    ),
   }
 }
 

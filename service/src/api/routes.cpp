@@ -11,10 +11,14 @@
 #include "api/contact_api.hpp"
 #include "api/contact_group_api.hpp"
 #include "api/content_kinds.hpp"
+#include "api/emoticon_api.hpp"
+#include "api/forward_api.hpp"
 #include "api/group_admin_api.hpp"
 #include "api/group_api.hpp"
 #include "api/group_apply_api.hpp"
 #include "api/group_vote_api.hpp"
+#include "api/history_api.hpp"
+#include "api/insight_api.hpp"
 #include "api/message_api.hpp"
 #include "api/organize_api.hpp"
 #include "api/overt_group_api.hpp"
@@ -72,11 +76,21 @@ void register_api_routes(Router& router, App& app) {
   register_organize_api(router, OrganizeServices{app.store.organize});
   register_content_kinds(app.send_kinds);
   register_card_kind(app.send_kinds, app.store.accounts, app.store.contacts);
+  register_history_api(
+      router, HistoryServices{app.store.message_history, app.store.accounts, app.store.groups});
+  register_forward_api(router, app.send_kinds,
+                       ForwardServices{app.store.messages, app.store.forwards, app.store.accounts,
+                                       app.store.groups, app.hub});
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
   register_upload_api(router, app.send_kinds,
                       UploadServices{std::make_shared<ChunkedUploads>(
                                          app.store.uploads, uploads_dir(app.config.data_dir)),
                                      app.config.data_dir / "files" / "media"});
+  register_insight_api(router,
+                       InsightServices{app.store.messages, app.store.accounts, app.store.groups});
+  register_emoticon_api(
+      router, app.send_kinds,
+      EmoticonServices{app.store.emoticons, app.config.data_dir / "files" / "media"});
   auto notes = note_services(app);
   register_article_api(router, notes);
   register_article_class_api(router, notes);

@@ -77,6 +77,9 @@ json send(const SendServices& services, const ApiCall& call) {
   auto talk_mode = static_cast<int>(require_int(call.body, "talk_mode", 1, 2));
   auto to_from_id = require_id(call.body, "to_from_id");
   auto type = require_string(call.body, "type");
+  if (const auto* handler = services.kinds.find_handler(type)) {
+    return (*handler)(call);
+  }
   const auto* kind = services.kinds.find(type);
   if (!kind) {
     throw ApiError(400, "不支持的消息类型：" + type.substr(0, 32));

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "api/router.hpp"
+
 namespace quoril {
 
 // One send request of message/send, once the sender may speak in the conversation.
@@ -28,6 +30,10 @@ struct MessageContent {
 // Builds the stored content of one request `type`; throws ApiError on bad input.
 using SendKind = std::function<MessageContent(const SendRequest&)>;
 
+// A request type that is not one message of the conversation it names (a forward makes
+// copies elsewhere): it answers the whole request itself.
+using SendHandler = std::function<nlohmann::json(const ApiCall&)>;
+
 // The request types message/send accepts. Each area registers the kinds it owns (files,
 // emoticons, forwards...), so the send path itself does not grow with them.
 class SendKinds {
@@ -41,8 +47,18 @@ class SendKinds {
     return found == kinds_.end() ? nullptr : &found->second;
   }
 
+  void add_handler(std::string type, SendHandler handler) {
+    handlers_.insert_or_assign(std::move(type), std::move(handler));
+  }
+
+  const SendHandler* find_handler(std::string_view type) const {
+    auto found = handlers_.find(type);
+    return found == handlers_.end() ? nullptr : &found->second;
+  }
+
  private:
   std::map<std::string, SendKind, std::less<>> kinds_;
+  std::map<std::string, SendHandler, std::less<>> handlers_;
 };
 
 }  // namespace quoril

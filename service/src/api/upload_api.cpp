@@ -26,25 +26,7 @@ std::optional<PixelSize> picture_size(const FormData& form) {
 }
 
 nlohmann::json media_file(const UploadServices& services, const ApiCall& call) {
-  auto form = require_form(call);
-  const auto& file = require_form_file(form);
-  if (file.length == 0) {
-    throw ApiError(400, "文件内容为空");
-  }
-  auto head =
-      read_range(call.upload->file, file.offset, std::min<std::uint64_t>(file.length, kSniffBytes));
-  auto type = media_type_of(head);
-  if (!type) {
-    throw ApiError(415,
-                   "只能上传图片、视频或音频文件（PNG、JPEG、GIF、WebP、BMP、MP4、WebM、"
-                   "MOV、MP3、WAV、OGG、FLAC、M4A、AAC）");
-  }
-  auto size = picture_size(form);
-  auto name =
-      media_file_name(type->extension, type->kind == MediaKind::Image ? size : std::nullopt);
-  std::filesystem::create_directories(services.media_dir);
-  copy_range_new(call.upload->file, file.offset, file.length, services.media_dir / name);
-  return {{"src", "/files/media/" + name}};
+  return {{"src", store_media_upload(call, services.media_dir, false)}};
 }
 
 nlohmann::json init_multipart(const UploadServices& services, const ApiCall& call) {
@@ -73,6 +55,32 @@ nlohmann::json multipart(const UploadServices& services, const ApiCall& call) {
 }
 
 }  // namespace
+
+std::string store_media_upload(const ApiCall& call, const std::filesystem::path& media_dir,
+                               bool images_only) {
+  auto form = require_form(call);
+  const auto& file = require_form_file(form);
+  if (file.length == 0) {
+    throw ApiError(400, "文件内容为空");
+  }
+  auto head =
+      read_range(call.upload->file, file.offset, std::min<std::uint64_t>(file.length, kSniffBytes));
+  auto type = media_type_of(head);
+  if (images_only && (!type || type->kind != MediaKind::Image)) {
+    throw ApiError(415, "只能上传图片文件（PNG、JPEG、GIF、WebP、BMP）");
+  }
+  if (!type) {
+    throw ApiError(415,
+                   "只能上传图片、视频或音频文件（PNG、JPEG、GIF、WebP、BMP、MP4、WebM、"
+                   "MOV、MP3、WAV、OGG、FLAC、M4A、AAC）");
+  }
+  auto size = picture_size(form);
+  auto name =
+      media_file_name(type->extension, type->kind == MediaKind::Image ? size : std::nullopt);
+  std::filesystem::create_directories(media_dir);
+  copy_range_new(call.upload->file, file.offset, file.length, media_dir / name);
+  return "/files/media/" + name;
+}
 
 SendKind file_send_kind(std::shared_ptr<ChunkedUploads> chunked) {
   return [chunked](const SendRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "api/chunked_uploads.hpp"
 #include "api/router.hpp"
@@ -17,6 +18,13 @@ struct UploadServices {
 // /api/v1/upload/*: media in one request, files for file messages in chunks; and the "file"
 // kind of message/send, which turns a complete upload into a file message.
 void register_upload_api(Router& router, SendKinds& kinds, const UploadServices& services);
+
+// Checks the uploaded form's `file` like every media upload (its leading bytes decide the
+// type, never its name; empty files and anything but pictures, video and sound are refused),
+// stores it in `media_dir` and returns its address, /files/media/NAME. `images_only` also
+// refuses video and sound.
+std::string store_media_upload(const ApiCall& call, const std::filesystem::path& media_dir,
+                               bool images_only);
 
 // The "file" send kind on its own: body {upload_id} → a file message of the sender's own
 // complete upload.

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kBearer = "Bearer ";
 constexpr std::string_view kFilesPrefix = "/files/";
+constexpr std::string_view kEmoticonsPrefix = "/emoticons/";
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -105,6 +106,9 @@ HttpResponse HttpDispatcher::other(const HttpRequest& request) {
   }
   if (starts_with(request.path, "/downloads/")) {
     return downloads(request);
+  }
+  if (starts_with(request.path, kEmoticonsPrefix)) {
+    return emoticon_picture(request);
   }
   if (starts_with(request.path, kFilesPrefix)) {
     return stored_file(app_.config.data_dir / "files", request.path.substr(kFilesPrefix.size()),
@@ -203,6 +207,16 @@ HttpResponse HttpDispatcher::settings_js() {
   reply.headers.emplace_back("Cache-Control", "no-store");
   add_content_policy(reply);
   return reply;
+}
+
+HttpResponse HttpDispatcher::emoticon_picture(const HttpRequest& request) {
+  auto file = resolve_static(app_.config.emoticons_dir,
+                             request.path.substr(std::string_view("/emoticons").size()));
+  if (!file) {
+    return json_error(404, 404, "文件不存在");
+  }
+  // The pictures change only with a new build of the service.
+  return file_reply(*file, "public, max-age=86400");
 }
 
 HttpResponse HttpDispatcher::downloads(const HttpRequest& request) {

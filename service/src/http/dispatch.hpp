@@ -15,8 +15,8 @@ namespace quoril {
 class App;
 
 // Everything an HTTP request can reach besides the socket upgrade: the API (with the file
-// download link), /settings.js, /downloads/, stored files under /files/ and the interface
-// files. CORS is answered here for every reply.
+// download link), /settings.js, /downloads/, the emoticon pictures under /emoticons/, stored
+// files under /files/ and the interface files. CORS is answered here for every reply.
 class HttpDispatcher {
  public:
   explicit HttpDispatcher(App& app) : app_(app) {}
@@ -39,6 +39,7 @@ class HttpDispatcher {
   void add_content_policy(HttpResponse& reply) const;
   HttpResponse settings_js();
   HttpResponse downloads(const HttpRequest& request);
+  HttpResponse emoticon_picture(const HttpRequest& request);
   HttpResponse interface_file(const HttpRequest& request);
 
   App& app_;

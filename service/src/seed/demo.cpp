@@ -13,6 +13,7 @@
 #include "seed/kinds_showcase.hpp"
 #include "seed/notes.hpp"
 #include "seed/organization.hpp"
+#include "seed/release_prep.hpp"
 
 namespace quoril {
 namespace {
@@ -36,6 +37,7 @@ constexpr const char* kSeededKey = "demo_seeded";
 constexpr const char* kConversationsSeededKey = "demo_conversations_seeded";
 constexpr const char* kNotesSeededKey = "demo_notes_seeded";
 constexpr const char* kKindsSeededKey = "demo_kinds_seeded";
+constexpr const char* kReleasePrepSeededKey = "demo_release_prep_seeded";
 
 std::string generated_password() {
   static constexpr std::string_view kAlphabet =
@@ -104,6 +106,10 @@ void seed_demo(App& app) {
   if (complete && !app.store.meta.get(kKindsSeededKey)) {
     seed_kinds_showcase(app.store, uploads_dir(app.config.data_dir), ids, now);
     app.store.meta.set(kKindsSeededKey, std::to_string(now));
+  }
+  if (complete && !app.store.meta.get(kReleasePrepSeededKey)) {
+    seed_release_prep(app.store, uploads_dir(app.config.data_dir), ids, now);
+    app.store.meta.set(kReleasePrepSeededKey, std::to_string(now));
   }
   seed_demo_contacts(app.store, ids, now);
   seed_demo_organization(app.store, ids, now);

@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "security/random.hpp"
+#include "store/message_rows.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {
-namespace {
 
-constexpr const char* kMessageColumns =
+const char* const kMessageColumns =
     "SELECT m.id, m.msg_id, m.msg_type, m.from_id, COALESCE(u.nickname, ''), "
     "COALESCE(u.avatar, ''), m.created_at, m.is_revoked, "
     "CASE WHEN m.is_revoked = 1 THEN '{}' ELSE m.extra END, "
@@ -24,6 +24,8 @@ StoredMessage read_message(const Statement& stmt) {
                        stmt.int64(6), stmt.int64(7) == 1, stmt.text(8),
                        stmt.text(9)};
 }
+
+namespace {
 
 // The session of `user` moves to the message; `own` messages leave the user's count at 0.
 constexpr const char* kSessionUpsertTail =

@@ -324,6 +324,25 @@ CREATE TABLE rtc_calls (
   ended_at INTEGER NOT NULL DEFAULT 0
 );
 )sql"},
+    // What each merged forward carries, so its readers can open the messages it names; and
+    // the pictures each user keeps as his own emoticons.
+    {11, R"sql(
+CREATE TABLE forward_items (
+  forward_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  item_order INTEGER NOT NULL,
+  message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  PRIMARY KEY (forward_id, item_order)
+);
+CREATE INDEX forward_items_message ON forward_items (message_id);
+CREATE INDEX messages_kind ON messages (talk_mode, low_id, high_id, msg_type, id);
+CREATE TABLE user_emoticons (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  url TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX user_emoticons_url ON user_emoticons (user_id, url);
+)sql"},
 };
 
 bool applied(Database& db, int version) {

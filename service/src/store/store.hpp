@@ -11,12 +11,15 @@
 #include "store/articles.hpp"
 #include "store/contact_applies.hpp"
 #include "store/contacts.hpp"
+#include "store/emoticons.hpp"
+#include "store/forwards.hpp"
 #include "store/friend_groups.hpp"
 #include "store/group_applies.hpp"
 #include "store/group_roster.hpp"
 #include "store/group_settings.hpp"
 #include "store/group_votes.hpp"
 #include "store/groups.hpp"
+#include "store/message_history.hpp"
 #include "store/messages.hpp"
 #include "store/meta.hpp"
 #include "store/organize.hpp"
@@ -61,6 +64,9 @@ class Store {
   OvertGroupStore overt_groups{*shared_};
   GroupVoteStore group_votes{*shared_};
   RtcCallStore rtc_calls{*shared_};
+  MessageHistoryStore message_history{*shared_};
+  ForwardStore forwards{*shared_};
+  EmoticonStore emoticons{*shared_};
 };
 
 }  // namespace quoril

@@ -1,0 +1,82 @@
+#include "api/insight_api.hpp"
+
+#include <algorithm>
+
+#include "api/api_error.hpp"
+#include "api/conversation_access.hpp"
+#include "api/fields.hpp"
+#include "talk/insight.hpp"
+#include "talk/message_kinds.hpp"
+#include "talk/text_units.hpp"
+
+namespace quoril {
+namespace {
+
+using json = nlohmann::json;
+
+// How far back the insight reads.
+constexpr int kRecentMessages = 100;
+
+bool is_call_line(std::string_view text) {
+  auto first = text.find_first_not_of(" \t\r\n");
+  auto rest = first == std::string_view::npos ? std::string_view() : text.substr(first);
+  return rest.starts_with("语音通话") || rest.starts_with("视频通话");
+}
+
+// The plain text a person wrote in a message; empty for pictures, files, lines of the system.
+std::string written_text(const StoredMessage& message) {
+  if (message.from_id == 0 || message.is_revoked) {
+    return {};
+  }
+  auto extra = json::parse(message.extra, nullptr, false);
+  if (!extra.is_object()) {
+    return {};
+  }
+  if (message.msg_type == kText) {
+    auto text = extra.contains("text") && extra["text"].is_string()
+                    ? extra["text"].get<std::string>()
+                    : html_unescape(extra.value("content", ""));
+    return is_call_line(text) ? std::string() : text;
+  }
+  if (message.msg_type == kMixed && extra["items"].is_array()) {
+    std::string text;
+    for (const auto& item : extra["items"]) {
+      if (item.is_object() && item.value("type", 0) == kText && item["content"].is_string()) {
+        text += (text.empty() ? "" : "\n") + html_unescape(item["content"].get<std::string>());
+      }
+    }
+    return text;
+  }
+  return {};
+}
+
+json talk_insight(const InsightServices& services, const ApiCall& call) {
+  auto target = require_conversation(call.body, call.uid, services.accounts, services.groups);
+  std::string task = "both";
+  if (call.body.contains("task") && !call.body["task"].is_null()) {
+    task = require_string(call.body, "task");
+    if (task != "both" && task != "summary" && task != "action_items") {
+      throw ApiError(400, "参数 task 只能是 both、summary 或 action_items");
+    }
+  }
+  auto recent = services.messages.page(call.uid, target.ref, 0, kRecentMessages);
+  std::reverse(recent.begin(), recent.end());
+  std::vector<SaidText> said;
+  for (const auto& message : recent) {
+    if (auto text = written_text(message); !text.empty()) {
+      said.push_back({message.nickname, std::move(text)});
+    }
+  }
+  auto insight = extract_insight(said);
+  return {{"summary", task == "action_items" ? "" : insight.summary},
+          {"action_items", task == "summary" ? "" : insight.action_items}};
+}
+
+}  // namespace
+
+void register_insight_api(Router& router, const InsightServices& services) {
+  router.add("/api/v1/ai/talk-insight", Access::SignedIn,
+             [services](const ApiCall& call) { return talk_insight(services, call); });
+}
+
+}  // namespace quoril

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "store/database.hpp"
+#include "store/messages.hpp"
+
+namespace quoril {
+
+// The start of every query that reads whole messages: the message as `m` with its sender's
+// name and avatar (`u`), a revoked message's content blanked. Callers go on with joins or
+// WHERE; read_message turns each row into a StoredMessage.
+extern const char* const kMessageColumns;
+
+StoredMessage read_message(const Statement& stmt);
+
+}  // namespace quoril

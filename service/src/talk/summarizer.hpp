@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quoril {
+
+// Graph-based ranking of sentences (TextRank): sentences are nodes, linked by how many terms
+// they share relative to their lengths; a sentence scores high when it resembles many other
+// well-scored ones, i.e. when it states what the conversation keeps coming back to.
+// `terms` holds each sentence's terms (sentence_terms). Returns the positions of the `keep`
+// best, in their original order; ties go to the earlier sentence.
+std::vector<std::size_t> rank_sentences(const std::vector<std::vector<std::string>>& terms,
+                                        std::size_t keep);
+
+}  // namespace quoril

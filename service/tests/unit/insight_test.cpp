@@ -1,0 +1,118 @@
+// The conversation insight's own reading of text: sentences, terms, ranking, the to-do rules
+// and what the two texts look like; and the day bound of the history dialog.
+#include "talk/insight.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "talk/action_items.hpp"
+#include "talk/local_time.hpp"
+#include "talk/summarizer.hpp"
+#include "talk/text_units.hpp"
+
+namespace quoril {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(InsightText, SentencesKeepTheirMarksAndDecimalsStayWhole) {
+  EXPECT_EQ(split_sentences("好的。明天见！你来吗？？"),
+            (Strings{"好的。", "明天见！", "你来吗？？"}));
+  EXPECT_EQ(split_sentences("v1.2 is out. Ready?\n  next line  "),
+            (Strings{"v1.2 is out.", "Ready?", "next line"}));
+  EXPECT_TRUE(split_sentences(" \n ").empty());
+}
+
+TEST(InsightText, TermsArePairsOfChineseCharactersAndLatinWords) {
+  EXPECT_EQ(sentence_terms("发布窗口"), (Strings{"发布", "布窗", "窗口"}));
+  EXPECT_EQ(sentence_terms("The Build 失败 of v2"), (Strings{"build", "失败", "v2"}));
+  EXPECT_EQ(sentence_terms("好，行"), (Strings{"好", "行"}));
+  EXPECT_EQ(html_unescape("a &lt; b &amp;&amp; c &#39;d&#34; &unknown;"),
+            "a < b && c 'd\" &unknown;");
+}
+
+TEST(InsightText, RankingPicksWhatTheConversationKeepsComingBackTo) {
+  Strings sentences{"周四晚上发布新版本", "中午大家想吃什么呢", "发布新版本之前要完成测试",
+                    "新版本发布后观察监控", "好"};
+  std::vector<Strings> terms;
+  for (const auto& s : sentences) {
+    terms.push_back(sentence_terms(s));
+  }
+  EXPECT_EQ(rank_sentences(terms, 3), (std::vector<std::size_t>{0, 2, 3}));
+  auto one = rank_sentences(terms, 1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_NE(one[0], 1u);
+  EXPECT_EQ(rank_sentences(terms, 10).size(), 4u) << "a one-character sentence is never picked";
+  EXPECT_TRUE(rank_sentences({}, 3).empty());
+}
+
+TEST(InsightText, ToDoRules) {
+  struct Case {
+    const char* sentence;
+    bool action_item;
+    bool question;
+    bool has_time;  // a deadline or a date
+  };
+  const Case cases[] = {
+      {"请王芳周五前提交周报", true, false, true},
+      {"@张伟 明天下午三点评审", true, false, true},
+      {"方案评审定在几点？", true, true, false},
+      {"你看过了吗", true, true, false},
+      {"Please send the report by Friday.", true, false, true},
+      {"the deadline is 2024-05-20", true, false, true},
+      {"明天天气不错", false, false, true},
+      {"15:30 开会", false, false, true},
+      {"mail li@example.com tomorrow", false, false, true},
+      {"收到", false, false, false},
+      {"辛苦了！", false, false, false},
+  };
+  for (const auto& c : cases) {
+    auto cues = action_cues(c.sentence);
+    EXPECT_EQ(cues.action_item(), c.action_item) << c.sentence;
+    EXPECT_EQ(cues.question, c.question) << c.sentence;
+    EXPECT_EQ(cues.deadline || cues.date, c.has_time) << c.sentence;
+  }
+}
+
+TEST(InsightText, BothTextsAttributeEachLineToItsSender) {
+  auto insight = extract_insight({
+      {"李明", "周四晚上发布新版本。发布新版本之前要完成测试"},
+      {"王芳", "新版本发布后观察监控，谁来值班？"},
+      {"张伟", "@刘洋 请明天中午前把测试报告发到群里"},
+      {"刘洋", "好的"},
+  });
+  EXPECT_EQ(
+      insight.summary.rfind("最近 4 条消息，4 人参与。要点：\n· 李明：周四晚上发布新版本。", 0), 0u)
+      << insight.summary;
+  EXPECT_NE(insight.summary.find("· 王芳："), std::string::npos) << insight.summary;
+  EXPECT_EQ(insight.action_items,
+            "1. 李明：发布新版本之前要完成测试（有时限）\n"
+            "2. 王芳：新版本发布后观察监控，谁来值班？（待回复）\n"
+            "3. 张伟：@刘洋 请明天中午前把测试报告发到群里（有时限）");
+
+  auto nothing = extract_insight({});
+  EXPECT_TRUE(nothing.summary.empty());
+  EXPECT_TRUE(nothing.action_items.empty());
+}
+
+TEST(LocalDay, EndsAtTheNextMidnightAndRefusesDaysThatDoNotExist) {
+  std::tm leap{};
+  leap.tm_year = 2024 - 1900;
+  leap.tm_mon = 1;
+  leap.tm_mday = 29;
+  leap.tm_hour = 12;
+  leap.tm_isdst = -1;
+  auto noon = std::mktime(&leap);
+  auto end = local_day_end("2024-02-29");
+  ASSERT_TRUE(end);
+  EXPECT_GT(*end, noon);
+  EXPECT_LE(*end - noon, 12 * 3600 + 3600);
+  for (const char* bad :
+       {"2023-02-29", "2024-13-01", "2024-1-01", "2024-01-0x", "", "1969-12-31"}) {
+    EXPECT_FALSE(local_day_end(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace quoril
