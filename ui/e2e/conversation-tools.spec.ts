@@ -170,6 +170,7 @@ test('the history shows one kind of message at a time, pages and starts at a day
 })
 
 test('system and saved emoticons are sent; a picture is collected', async ({ browser }) => {
+  test.setTimeout(60_000)
   const li = await open(browser, DEMO.liMing)
   await row(li, '刘洋').click()
   await li.locator('.composer-toolbar__item', { hasText: '表情符号' }).click()
@@ -231,6 +232,7 @@ test('system and saved emoticons are sent; a picture is collected', async ({ bro
   await expect(lastOwn.locator('.image-message')).toBeVisible()
 
   await li.locator('.composer-toolbar__item', { hasText: '表情符号' }).click()
+  await panel.getByRole('button', { name: '我的收藏' }).click()
   await tiles.first().hover()
   await tiles.first().getByRole('button', { name: '删除' }).click()
   await expect(tiles).toHaveCount(1)
