@@ -189,7 +189,8 @@ test('system and saved emoticons are sent; a picture is collected', async ({ bro
   const own = li.locator('.message-row--own').last()
   await expect(own.locator('img.emoji')).toHaveAttribute('alt', '[微笑]')
   await expect(own.locator('img.emoji')).toHaveAttribute('src', /\/0\.gif$/)
-  await expect(own).toContainText('好')
+  // the caret stood behind the picture: the word follows it
+  expect(await own.locator('.text-message').innerHTML()).toMatch(/^<img class="emoji"[^>]*>好$/)
 
   // a picture the user sent is collected from the message menu
   await li
