@@ -6,9 +6,10 @@ import type { RouterHistory } from 'vue-router'
 import { useAsyncMessageStore } from './chat/async-message-store'
 import { useDialogueStore } from './chat/dialogue-store'
 import { chatFeature } from './chat/feature'
+import { provideTargetPort } from './chat/forward/target-port'
 import { TalkMode, indexName } from './chat/model/talk-mode'
 import { useTalkStore } from './chat/talk-store'
-import { fetchContactList } from './contact/api'
+import { fetchContactList, fetchGroupList } from './contact/api'
 import { contactFeature } from './contact/feature'
 import { callApi } from './core/api-call'
 import type { Feature } from './core/feature'
@@ -36,6 +37,18 @@ provideNoteSharePort({
       quote_id: '',
       body: { content: text, text, mentions: [] },
     })
+  },
+})
+
+// Messages are forwarded to the user's friends and groups.
+provideTargetPort({
+  async loadFriends() {
+    const [err, reply] = await callApi(fetchContactList, {})
+    return err ? null : (reply.items ?? [])
+  },
+  async loadGroups() {
+    const [err, reply] = await callApi(fetchGroupList, {})
+    return err ? null : (reply.items ?? [])
   },
 })
 

@@ -101,8 +101,28 @@ export const fetchMessageDelete = http.endpoint<MessageDeleteRequest, EmptyReply
 export const fetchMessageSend = http.endpoint<MessageSendRequest, EmptyReply>(
   '/api/v1/message/send',
 )
-export const fetchMessageHistoryRecords = http.endpoint('/api/v1/message/history-records', 'POST')
-export const fetchMessageForwardRecords = http.endpoint('/api/v1/message/forward-records', 'POST')
+export interface MessageHistoryRequest extends MessageRecordsRequest {
+  /** 0 for every kind */
+  msg_type: number
+  /** "YYYY-MM-DD": the pages start with that day's last message instead of the newest */
+  date?: string
+}
+
+export interface ForwardRecordsRequest {
+  /** the forwarded messages, as the forward message lists them */
+  msg_ids: string[]
+  /** the kind of conversation they came from */
+  talk_mode: number
+}
+
+export const fetchMessageHistoryRecords = http.endpoint<MessageHistoryRequest, MessageRecordsReply>(
+  '/api/v1/message/history-records',
+  'POST',
+)
+export const fetchMessageForwardRecords = http.endpoint<
+  ForwardRecordsRequest,
+  { items?: WireMessageRecord[] }
+>('/api/v1/message/forward-records', 'POST')
 
 export const fetchUploadInitMultipart = http.endpoint<InitMultipartRequest, InitMultipartReply>(
   '/api/v1/upload/init-multipart',

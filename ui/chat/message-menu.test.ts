@@ -30,17 +30,23 @@ describe('message menu entries', () => {
       'revoke',
       'quote',
       'delete',
+      'multiSelect',
     ])
-    expect(keys({ send_time: '2026-12-16 09:59:59' })).toEqual(['copy', 'quote', 'delete'])
-    expect(keys({ from_id: 9 })).toEqual(['copy', 'quote', 'delete'])
+    expect(keys({ send_time: '2026-12-16 09:59:59' })).toEqual([
+      'copy',
+      'quote',
+      'delete',
+      'multiSelect',
+    ])
+    expect(keys({ from_id: 9 })).toEqual(['copy', 'quote', 'delete', 'multiSelect'])
   })
 
   it.each([
-    [3, ['copy', 'quote', 'delete', 'download']],
-    [4, ['quote', 'delete', 'download']],
-    [6, ['quote', 'delete', 'download']],
-    [2, ['quote', 'delete']],
-    [12, ['quote', 'delete']],
+    [3, ['copy', 'quote', 'delete', 'multiSelect', 'download', 'collect']],
+    [4, ['quote', 'delete', 'multiSelect', 'download']],
+    [6, ['quote', 'delete', 'multiSelect', 'download']],
+    [2, ['quote', 'delete', 'multiSelect']],
+    [12, ['quote', 'delete', 'multiSelect']],
   ])('kind %s', (msg_type, expected) => {
     expect(keys({ msg_type, from_id: 9 })).toEqual(expected)
   })

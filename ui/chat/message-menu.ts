@@ -25,6 +25,8 @@ export function messageMenuOptions(
   if (canRevoke(record, uid, now)) options.push({ key: 'revoke', label: '撤回' })
   options.push({ key: 'quote', label: '回复' })
   options.push({ key: 'delete', label: '删除' })
+  options.push({ key: 'multiSelect', label: '多选' })
   if (DOWNLOADABLE.includes(record.msg_type)) options.push({ key: 'download', label: '下载' })
+  if (record.msg_type === MsgType.Image) options.push({ key: 'collect', label: '收藏' })
   return options
 }

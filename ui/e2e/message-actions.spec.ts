@@ -14,7 +14,7 @@ test('a fresh own message is revoked for everyone; a deleted one only for the us
   const own = messageRow(chen, '周六见')
   await own.locator('.message-row__bubble').click({ button: 'right' })
   const menu = chen.locator('.n-dropdown-option')
-  await expect(menu).toHaveText(['复制', '撤回', '回复', '删除'])
+  await expect(menu).toHaveText(['复制', '撤回', '回复', '删除', '多选'])
   await menu.filter({ hasText: '撤回' }).click()
   await expect(chen.locator('.message-row').last()).toContainText('此消息已被撤回')
 
@@ -23,7 +23,7 @@ test('a fresh own message is revoked for everyone; a deleted one only for the us
     .last()
     .locator('.message-row__bubble')
     .click({ button: 'right' })
-  await expect(menu).toHaveText(['复制', '回复', '删除'])
+  await expect(menu).toHaveText(['复制', '回复', '删除', '多选'])
   await chen.keyboard.press('Escape')
   const others = chen.locator('.message-row:not(.message-row--own)')
   await others
@@ -31,7 +31,7 @@ test('a fresh own message is revoked for everyone; a deleted one only for the us
     .last()
     .locator('.message-row__bubble')
     .click({ button: 'right' })
-  await expect(menu).toHaveText(['复制', '回复', '删除'])
+  await expect(menu).toHaveText(['复制', '回复', '删除', '多选'])
   await menu.filter({ hasText: '删除' }).click()
   await expect(messageRow(chen, '算我一个')).toHaveCount(2)
 

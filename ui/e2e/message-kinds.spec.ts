@@ -198,7 +198,7 @@ test('the menu copies, quotes, downloads, revokes and deletes', async ({ browser
     messageRow(page, text).last().locator('.message-row__bubble').click({ button: 'right' })
 
   await open('看文档')
-  await expect(menu).toHaveText(['复制', '回复', '删除'])
+  await expect(menu).toHaveText(['复制', '回复', '删除', '多选'])
   await menu.filter({ hasText: '复制' }).click()
   await expect
     .poll(() => page.evaluate(() => navigator.clipboard.readText()))
@@ -210,7 +210,7 @@ test('the menu copies, quotes, downloads, revokes and deletes', async ({ browser
 
   const picture = page.locator('.message-row').filter({ has: page.locator('.image-message') })
   await picture.first().locator('.message-row__bubble').click({ button: 'right' })
-  await expect(menu).toHaveText(['复制', '回复', '删除', '下载'])
+  await expect(menu).toHaveText(['复制', '回复', '删除', '多选', '下载', '收藏'])
   const download = page.waitForEvent('download')
   await menu.filter({ hasText: '下载' }).click()
   expect((await download).suggestedFilename()).toMatch(/1000x500\.png$/)

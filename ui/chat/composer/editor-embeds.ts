@@ -6,7 +6,9 @@ import { Mention, MentionBlot } from 'quill-mention'
 import type { EmbedBlot as ParchmentEmbed } from 'parchment'
 import type { EmojiValue, QuoteValue } from './delta-parser'
 
-const Embed = Quill.import('blots/embed') as typeof ParchmentEmbed
+// A picture is a leaf like the editor's own images: the inline embed, which wraps its content
+// between caret guards, cannot hold them inside an <img>, and the caret then lands before it.
+const LeafEmbed = (Quill.import('parchment') as { EmbedBlot: typeof ParchmentEmbed }).EmbedBlot
 const BlockEmbed = Quill.import('blots/block/embed') as typeof ParchmentEmbed
 
 /** Pictures in the editor come from the service or the emoji set: web addresses only. */
@@ -16,7 +18,7 @@ export function safePictureAddress(src: unknown): string {
     : ''
 }
 
-export class EmojiBlot extends Embed {
+export class EmojiBlot extends LeafEmbed {
   static override blotName = 'emoji'
   static override tagName = 'img'
   static override className = 'ed-emoji'

@@ -40,6 +40,11 @@ describe('text message markup', () => {
       '[OK] [ok] [微笑',
       `<img class="emoji" src="${BASE}89.gif" alt="[OK]"> [ok] [微笑`,
     ],
+    [
+      'codes against a link, a mention and unknown bracket words',
+      'https://a.cn/x[强]@李明[微笑] [未知][哈] [NO][No]',
+      `<a href="https://a.cn/x" alt="link">https://a.cn/x</a><img class="emoji" src="${BASE}79.gif" alt="[强]"><span class="text-mention">@李明</span><img class="emoji" src="${BASE}0.gif" alt="[微笑]"> [未知][哈] <img class="emoji" src="${BASE}88.gif" alt="[NO]">[No]`,
+    ],
     ['a mention up to the blank', '@李明 你好', '<span class="text-mention">@李明</span> 你好'],
     ['a mail address colours from the @', 'a@b.cn', 'a<span class="text-mention">@b.cn</span>'],
     [
