@@ -120,7 +120,8 @@ async function directory(page: Page, scale: number) {
 }
 
 test('an organization of 20,000 members in 500 departments', async ({ browser }) => {
-  test.setTimeout(900_000)
+  // Twenty thousand rows traced four times take a quarter of an hour on a loaded machine.
+  test.setTimeout(1_800_000)
   const [small, large] = await atScales(browser, directory, [0.1, 1])
   printComparison('organization directory', ['a tenth', 'full'], small, large)
   printLoadAndGoals('under 40 rows of each list in the page, no main-thread task above 50 ms')
