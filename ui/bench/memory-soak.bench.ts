@@ -170,8 +170,8 @@ test('a working day of messages', async ({ browser }) => {
     const port = Number(new URL(service.baseUrl).port)
     const pid = servicePid(port)
     const page = await openAs(browser, service.baseUrl, DEMO.liMing, {
-      prepare: (context) =>
-        context.addInitScript(() => {
+      prepare: async (context) => {
+        await context.addInitScript(() => {
           const sockets: WebSocket[] = []
           ;(window as unknown as { __sockets: WebSocket[] }).__sockets = sockets
           window.WebSocket = new Proxy(window.WebSocket, {
@@ -181,7 +181,8 @@ test('a working day of messages', async ({ browser }) => {
               return socket
             },
           })
-        }),
+        })
+      },
     })
     const me = await new ServiceApi(service.baseUrl, await signInToken(service.baseUrl)).uid()
     const ways = await lanes(service.baseUrl, me)
