@@ -36,10 +36,15 @@ std::string tags_of(const ActionCues& cues) {
 }  // namespace
 
 InsightText extract_insight(const std::vector<SaidText>& messages) {
+  // A sentence said again (a reminder, a resent message) counts once: otherwise its copies rank
+  // alike and fill the summary with the same line.
   std::vector<Sentence> sentences;
+  std::set<std::string> said;
   for (const auto& message : messages) {
     for (auto& text : split_sentences(message.text)) {
-      sentences.push_back({&message.sender, std::move(text)});
+      if (said.insert(text).second) {
+        sentences.push_back({&message.sender, std::move(text)});
+      }
     }
   }
   InsightText insight;
@@ -65,10 +70,9 @@ InsightText extract_insight(const std::vector<SaidText>& messages) {
   }
 
   std::vector<std::string> items;
-  std::set<std::string> seen;
   for (const auto& sentence : sentences) {
     auto cues = action_cues(sentence.text);
-    if (cues.action_item() && seen.insert(sentence.text).second) {
+    if (cues.action_item()) {
       items.push_back(*sentence.sender + "：" + sentence.text + tags_of(cues));
     }
   }

@@ -136,7 +136,7 @@ TEST(Leaving, RestartingDoesNotSeedAgain) {
                      all_pages(own.port(), me, 2, group, 100).size()};
   };
   auto before = count();
-  EXPECT_EQ(before.first, 7u) << "four friends and three groups";
+  EXPECT_EQ(before.first, 8u) << "four friends and four groups";
   own.stop();
   own.start();
   EXPECT_EQ(count(), before);

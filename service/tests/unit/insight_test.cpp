@@ -91,6 +91,15 @@ TEST(InsightText, BothTextsAttributeEachLineToItsSender) {
             "2. 王芳：新版本发布后观察监控，谁来值班？（待回复）\n"
             "3. 张伟：@刘洋 请明天中午前把测试报告发到群里（有时限）");
 
+  std::vector<SaidText> repeated(4, {"李明", "今天的构建失败了，请张伟明天上午修复。"});
+  repeated.push_back({"王芳", "发布窗口改到周五，测试需要再跑一轮。"});
+  repeated.push_back({"张伟", "构建脚本的缓存目录要清理，测试环境也要重启。"});
+  auto once = extract_insight(repeated);
+  EXPECT_EQ(once.summary.find("今天的构建失败"), once.summary.rfind("今天的构建失败"))
+      << once.summary;
+  EXPECT_EQ(once.action_items.find("今天的构建失败"), once.action_items.rfind("今天的构建失败"))
+      << once.action_items;
+
   auto nothing = extract_insight({});
   EXPECT_TRUE(nothing.summary.empty());
   EXPECT_TRUE(nothing.action_items.empty());
