@@ -102,9 +102,8 @@ TEST(Emoticons, CollectsOnlyAPictureTheUserCanSee) {
             403)
       << "a picture of a group he is not in";
   EXPECT_TRUE(saved(stranger).empty());
-  EXPECT_EQ(
-      api("emoticon/customize/create", receiver, {{"url", "javascript:alert(1)"}}).status,
-      400);
+  EXPECT_EQ(api("emoticon/customize/create", receiver, {{"url", "javascript:alert(1)"}}).status,
+            400);
 }
 
 TEST(Emoticons, SystemPicturesAreServed) {

@@ -134,8 +134,8 @@ TEST(Forward, MergedForwardStoresItsPreviewAndOpensForItsReaders) {
   ASSERT_EQ(extra["records"].size(), 3u);
   EXPECT_EQ(extra["records"][0], (json{{"nickname", "李明"}, {"content", "第一句"}}));
 
-  auto opened = api("message/forward-records", wang,
-                    {{"msg_ids", extra["msg_ids"]}, {"talk_mode", 1}});
+  auto opened =
+      api("message/forward-records", wang, {{"msg_ids", extra["msg_ids"]}, {"talk_mode", 1}});
   ASSERT_EQ(opened.status, 200) << opened.body;
   auto items = opened.json()["items"];
   ASSERT_EQ(items.size(), 3u);
@@ -144,13 +144,11 @@ TEST(Forward, MergedForwardStoresItsPreviewAndOpensForItsReaders) {
   }
   // The group's members read it there too; somebody in neither conversation does not.
   EXPECT_EQ(newest(zhang, 2, product_group(), 1)[0]["msg_type"], 9);
-  EXPECT_EQ(
-      api("message/forward-records", zhang, {{"msg_ids", ids}, {"talk_mode", 1}}).status,
-      200);
+  EXPECT_EQ(api("message/forward-records", zhang, {{"msg_ids", ids}, {"talk_mode", 1}}).status,
+            200);
   auto stranger = outsider(P());
-  EXPECT_EQ(
-      api("message/forward-records", stranger, {{"msg_ids", ids}, {"talk_mode", 1}}).status,
-      404);
+  EXPECT_EQ(api("message/forward-records", stranger, {{"msg_ids", ids}, {"talk_mode", 1}}).status,
+            404);
 }
 
 TEST(Forward, OneByOneCopiesEachMessageInOrder) {
@@ -198,10 +196,10 @@ TEST(Forward, RefusedWithoutSendingAnything) {
   EXPECT_EQ(newest(wang, 1, li.uid, 1)[0]["msg_id"], before) << "nothing reached the friend";
 
   // A message he deleted for himself is no longer his to forward.
-  ASSERT_EQ(api("message/delete", li,
-                {{"talk_mode", 1}, {"to_from_id", li.uid}, {"msg_ids", {mine}}})
-                .status,
-            200);
+  ASSERT_EQ(
+      api("message/delete", li, {{"talk_mode", 1}, {"to_from_id", li.uid}, {"msg_ids", {mine}}})
+          .status,
+      200);
   EXPECT_EQ(forward(li, 1, li.uid, 1, {mine}, {wang.uid}, json::array()).status, 404);
 }
 
