@@ -231,6 +231,8 @@ test('the menu copies, quotes, downloads, revokes and deletes', async ({ browser
 })
 
 test('the demo group of every kind draws each of them', async ({ browser }) => {
+  // Two themes, each paged to its first message and walked with a screenshot per screen.
+  test.setTimeout(120_000)
   for (const theme of ['light', 'dark']) {
     const page = await openAs(browser, service.baseUrl, DEMO.liMing)
     await page.evaluate(
