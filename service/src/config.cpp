@@ -116,6 +116,31 @@ void finish_livekit(Config& config) {
   }
 }
 
+InsightEndpointSettings& insight_of(Config& config) {
+  if (!config.insight_endpoint) {
+    config.insight_endpoint.emplace();
+  }
+  return *config.insight_endpoint;
+}
+
+void finish_insight(Config& config, bool key_from_file) {
+  if (!config.insight_endpoint) {
+    return;
+  }
+  auto& insight = *config.insight_endpoint;
+  if (!insight.url.starts_with("http://") && !insight.url.starts_with("https://")) {
+    throw std::invalid_argument("--insight-endpoint must start with http:// or https://");
+  }
+  if (insight.model.empty()) {
+    throw std::invalid_argument("--insight-endpoint needs --insight-model, the model to ask");
+  }
+  if (!key_from_file) {
+    if (const char* env = std::getenv("QUORIL_INSIGHT_API_KEY")) {
+      insight.api_key = env;
+    }
+  }
+}
+
 }  // namespace
 
 bool is_loopback_host(const std::string& host) {
@@ -198,12 +223,19 @@ std::string usage() {
          "                              FILE or the environment variable QUORIL_SMTP_PASSWORD\n"
          "  --livekit-url URL           media server for calls, as clients reach it (ws(s)://)\n"
          "  --livekit-api-key KEY       its API key; the secret from --livekit-secret-file FILE\n"
-         "                              or the environment variable QUORIL_LIVEKIT_API_SECRET\n";
+         "                              or the environment variable QUORIL_LIVEKIT_API_SECRET\n"
+         "  --insight-endpoint URL      chat-completion endpoint (http(s)://) that answers the\n"
+         "                              conversation insight instead of the built-in extraction\n"
+         "  --insight-model NAME        the model it is asked for; its key from\n"
+         "                              --insight-key-file FILE or the environment variable\n"
+         "                              QUORIL_INSIGHT_API_KEY\n"
+         "  --insight-timeout-s S       give up on the endpoint after (default 100)\n";
 }
 
 Config parse_config(const std::vector<std::string>& args) {
   Config config;
   bool smtp_password_from_file = false;
+  bool insight_key_from_file = false;
   config.threads = std::max(1u, std::thread::hardware_concurrency());
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
@@ -310,12 +342,22 @@ Config parse_config(const std::vector<std::string>& args) {
       livekit_of(config).api_key = value();
     } else if (flag == "--livekit-secret-file") {
       livekit_of(config).api_secret = read_secret_file(flag, value());
+    } else if (flag == "--insight-endpoint") {
+      insight_of(config).url = value();
+    } else if (flag == "--insight-model") {
+      insight_of(config).model = value();
+    } else if (flag == "--insight-key-file") {
+      insight_of(config).api_key = read_secret_file(flag, value());
+      insight_key_from_file = true;
+    } else if (flag == "--insight-timeout-s") {
+      insight_of(config).timeout = std::chrono::seconds(parse_number<long>(flag, value(), 1));
     } else {
       throw std::invalid_argument("unknown option: " + flag);
     }
   }
   finish_smtp(config, smtp_password_from_file);
   finish_livekit(config);
+  finish_insight(config, insight_key_from_file);
   // Development mode hands a verification code to whoever asks for one; that must never be
   // reachable from another machine.
   if (config.mode == Mode::Development && !is_loopback_host(config.host)) {

@@ -29,6 +29,17 @@ struct LiveKitSettings {
   std::string api_secret;
 };
 
+// A chat-completion endpoint a deployer runs, which then answers the conversation insight in
+// place of the service's own extraction. The key comes from a file or the environment, never
+// the command line, and is never printed.
+struct InsightEndpointSettings {
+  std::string url;  // http(s)://host[:port]/path, taking {"model", "messages"}
+  std::string model;
+  std::string api_key;  // sent as a bearer token; may be empty for an endpoint without one
+  // Below the clients' own 120 s, so they get the service's answer rather than their time-out.
+  std::chrono::seconds timeout{100};
+};
+
 // Every knob of the service; defaults are the production values, tests shorten the timers.
 struct Config {
   std::string host = "127.0.0.1";
@@ -69,13 +80,16 @@ struct Config {
   std::size_t max_connections = 20000;
   std::optional<SmtpSettings> smtp;        // none: e-mail codes only in development mode
   std::optional<LiveKitSettings> livekit;  // none: calls are refused as not set up
+  // none: the service works out the conversation insight itself
+  std::optional<InsightEndpointSettings> insight_endpoint;
 
   std::chrono::seconds refresh_window() const;
   std::string database_address() const;
 };
 
 // Parses the command line (without the program name); reads QUORIL_SMTP_PASSWORD when no
-// --smtp-password-file is given and QUORIL_LIVEKIT_API_SECRET when no --livekit-secret-file is;
+// --smtp-password-file is given, QUORIL_LIVEKIT_API_SECRET when no --livekit-secret-file is and
+// QUORIL_INSIGHT_API_KEY when no --insight-key-file is;
 // throws std::invalid_argument with a message meant for the person who typed it.
 Config parse_config(const std::vector<std::string>& args);
 

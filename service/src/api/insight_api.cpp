@@ -50,6 +50,18 @@ std::string written_text(const StoredMessage& message) {
   return {};
 }
 
+// The endpoint's insight; its failures reach the user as a refusal, never as a made-up text.
+InsightText endpoint_insight(const InsightServices& services, const std::vector<SaidText>& said) {
+  try {
+    return services.endpoint->ask(said);
+  } catch (const InsightEndpointBusy&) {
+    throw ApiError(503, "会话洞察繁忙，请稍后再试");
+  } catch (const InsightEndpointFailed& e) {
+    services.log(std::string("insight endpoint: ") + e.what());
+    throw ApiError(502, "会话洞察服务暂时不可用，请稍后再试");
+  }
+}
+
 json talk_insight(const InsightServices& services, const ApiCall& call) {
   auto target = require_conversation(call.body, call.uid, services.accounts, services.groups);
   std::string task = "both";
@@ -67,7 +79,7 @@ json talk_insight(const InsightServices& services, const ApiCall& call) {
       said.push_back({message.nickname, std::move(text)});
     }
   }
-  auto insight = extract_insight(said);
+  auto insight = services.endpoint ? endpoint_insight(services, said) : extract_insight(said);
   return {{"summary", task == "action_items" ? "" : insight.summary},
           {"action_items", task == "summary" ? "" : insight.action_items}};
 }

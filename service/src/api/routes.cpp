@@ -86,8 +86,11 @@ void register_api_routes(Router& router, App& app) {
                       UploadServices{std::make_shared<ChunkedUploads>(
                                          app.store.uploads, uploads_dir(app.config.data_dir)),
                                      app.config.data_dir / "files" / "media"});
-  register_insight_api(router,
-                       InsightServices{app.store.messages, app.store.accounts, app.store.groups});
+  register_insight_api(
+      router, InsightServices{app.store.messages, app.store.accounts, app.store.groups, app.log,
+                              app.config.insight_endpoint ? std::make_shared<const InsightEndpoint>(
+                                                                *app.config.insight_endpoint)
+                                                          : nullptr});
   register_emoticon_api(
       router, app.send_kinds,
       EmoticonServices{app.store.emoticons, app.config.data_dir / "files" / "media"});

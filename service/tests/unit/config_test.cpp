@@ -80,5 +80,40 @@ TEST(Config, SmtpRelayTakesItsPasswordFromAFileOrTheEnvironmentOnly) {
   }
 }
 
+TEST(Config, InsightEndpointTakesItsKeyFromAFileOrTheEnvironmentOnly) {
+  EXPECT_FALSE(parse_config({}).insight_endpoint.has_value());
+  auto file = std::filesystem::temp_directory_path() / "quoril-insight-key-test";
+  std::ofstream(file) << "key-from-file\n";
+  ::setenv("QUORIL_INSIGHT_API_KEY", "key-from-env", 1);
+  const std::vector<std::string> endpoint{"--insight-endpoint",
+                                          "https://llm.example.org/v1/chat/completions",
+                                          "--insight-model", "im-model"};
+  auto from_env = parse_config(endpoint);
+  EXPECT_EQ(from_env.insight_endpoint->api_key, "key-from-env");
+  EXPECT_EQ(from_env.insight_endpoint->model, "im-model");
+  EXPECT_EQ(from_env.insight_endpoint->timeout, std::chrono::seconds(100));
+  auto with_file = endpoint;
+  with_file.insert(with_file.end(),
+                   {"--insight-key-file", file.string(), "--insight-timeout-s", "30"});
+  auto from_file = parse_config(with_file);
+  EXPECT_EQ(from_file.insight_endpoint->api_key, "key-from-file");
+  EXPECT_EQ(from_file.insight_endpoint->timeout, std::chrono::seconds(30));
+  ::unsetenv("QUORIL_INSIGHT_API_KEY");
+  EXPECT_EQ(parse_config(endpoint).insight_endpoint->api_key, "");
+  std::filesystem::remove(file);
+
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--insight-endpoint", "ftp://llm.example.org", "--insight-model", "m"},
+           {"--insight-endpoint", "http://llm.example.org"},
+           {"--insight-model", "m"},
+           {"--insight-endpoint", "http://llm.example.org", "--insight-model", "m",
+            "--insight-key-file", "/nonexistent/quoril-secret"},
+           {"--insight-endpoint", "http://llm.example.org", "--insight-model", "m",
+            "--insight-timeout-s", "0"},
+       }) {
+    EXPECT_THROW(parse_config(args), std::invalid_argument) << args[1];
+  }
+}
+
 }  // namespace
 }  // namespace quoril
