@@ -127,6 +127,9 @@ ServiceKeys ServiceKeys::load_or_create(const fs::path& dir) {
 }
 
 std::optional<std::string> ServiceKeys::decrypt(std::string_view base64) const {
+  if (base64.empty()) {
+    return std::nullopt;  // an empty buffer has no data pointer to hand the decoder
+  }
   std::vector<unsigned char> cipher(base64.size());
   std::size_t cipher_len = 0;
   if (sodium_base642bin(cipher.data(), cipher.size(), base64.data(), base64.size(), " \r\n",
