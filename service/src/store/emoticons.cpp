@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/message_rows.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {
@@ -91,14 +92,10 @@ bool EmoticonStore::picture_visible(std::int64_t viewer, const std::string& url)
   auto db = shared_.connection();
   // LIKE only narrows the rows down (the address may hold '%' or '_'); the parsed body
   // decides.
-  auto stmt = db.prepare(
-      "SELECT m.msg_type, m.extra FROM messages m WHERE m.msg_type IN (?, ?) "
-      "AND m.is_revoked = 0 AND m.extra LIKE ? AND ("
-      "(m.talk_mode = 1 AND (m.low_id = ? OR m.high_id = ?)) OR "
-      "(m.talk_mode = 2 AND EXISTS (SELECT 1 FROM group_members g WHERE g.group_id = m.low_id "
-      "AND g.user_id = ?))) "
-      "AND NOT EXISTS (SELECT 1 FROM message_deletions d WHERE d.user_id = ? "
-      "AND d.message_id = m.id)");
+  auto stmt = db.prepare(std::string("SELECT m.msg_type, m.extra FROM messages m "
+                                     "WHERE m.msg_type IN (?, ?) AND m.is_revoked = 0 "
+                                     "AND m.extra LIKE ? AND ") +
+                         kSeenByViewer);
   stmt.bind(1, std::int64_t{kImage})
       .bind(2, std::int64_t{kMixed})
       .bind(3, pattern)

@@ -10,6 +10,10 @@ namespace quoril {
 // WHERE; read_message turns each row into a StoredMessage.
 extern const char* const kMessageColumns;
 
+// A condition on `m`: the viewer belongs to its conversation and has not deleted it for
+// himself. It binds the viewer's id four times, in that order.
+extern const char* const kSeenByViewer;
+
 StoredMessage read_message(const Statement& stmt);
 
 }  // namespace quoril

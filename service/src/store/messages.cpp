@@ -18,6 +18,12 @@ const char* const kMessageColumns =
     "CASE WHEN m.is_revoked = 1 THEN '{}' ELSE m.quote END "
     "FROM messages m LEFT JOIN users u ON u.id = m.from_id ";
 
+const char* const kSeenByViewer =
+    "((m.talk_mode = 1 AND (m.low_id = ? OR m.high_id = ?)) OR (m.talk_mode = 2 AND EXISTS "
+    "(SELECT 1 FROM group_members g WHERE g.group_id = m.low_id AND g.user_id = ?))) "
+    "AND NOT EXISTS (SELECT 1 FROM message_deletions d WHERE d.user_id = ? AND "
+    "d.message_id = m.id)";
+
 StoredMessage read_message(const Statement& stmt) {
   return StoredMessage{stmt.int64(0), stmt.text(1),       static_cast<int>(stmt.int64(2)),
                        stmt.int64(3), stmt.text(4),       stmt.text(5),

@@ -1,5 +1,6 @@
 #include "store/uploads.hpp"
 
+#include "store/message_rows.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {
@@ -88,12 +89,10 @@ void UploadStore::remove(const std::string& upload_id) {
 std::vector<std::string> UploadStore::visible_file_extras(std::int64_t viewer,
                                                           const std::string& msg_id) {
   auto db = shared_.connection();
-  auto stmt = db.prepare(
-      "SELECT m.extra FROM messages m WHERE m.msg_id = ? AND m.msg_type = ? AND m.is_revoked = 0 "
-      "AND ((m.talk_mode = 1 AND (m.low_id = ? OR m.high_id = ?)) OR (m.talk_mode = 2 AND EXISTS "
-      "(SELECT 1 FROM group_members g WHERE g.group_id = m.low_id AND g.user_id = ?))) "
-      "AND NOT EXISTS (SELECT 1 FROM message_deletions d WHERE d.user_id = ? AND "
-      "d.message_id = m.id)");
+  auto stmt =
+      db.prepare(std::string("SELECT m.extra FROM messages m WHERE m.msg_id = ? AND m.msg_type = ? "
+                             "AND m.is_revoked = 0 AND ") +
+                 kSeenByViewer);
   stmt.bind(1, msg_id)
       .bind(2, std::int64_t{kFile})
       .bind(3, viewer)
