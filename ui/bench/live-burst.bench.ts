@@ -6,6 +6,7 @@ import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
 import { history, manySessions, serveTalk } from '../e2e/talk-routes'
 import { traceMainThread } from './main-thread-trace'
+import { keepSockets } from './socket-trap'
 
 /** The private conversation with user 3 ("同事 1" in manySessions) is the one opened. */
 const OPEN_PEER = 3
@@ -19,17 +20,7 @@ async function openPage(page: Page) {
   await serveTalk(page, { sessions: manySessions(200), messages: history(30, OPEN_PEER) })
   // Registered after serveTalk's refusal, so this one answers: the socket opens and stays.
   await page.routeWebSocket(/\/wss\//, () => {})
-  await page.addInitScript(() => {
-    const sockets: WebSocket[] = []
-    ;(window as unknown as { __sockets: WebSocket[] }).__sockets = sockets
-    window.WebSocket = new Proxy(window.WebSocket, {
-      construct(target, args: [string]) {
-        const socket = Reflect.construct(target, args) as WebSocket
-        sockets.push(socket)
-        return socket
-      },
-    })
-  })
+  await page.addInitScript(keepSockets)
   await page.goto('/message')
   await page.locator('.talk-item').first().waitFor()
   await page.waitForFunction(() => {

@@ -14,6 +14,7 @@ import {
 } from '../e2e/reference-service'
 import { inBatches, ServiceApi } from '../e2e/service-api'
 import { DEMO, openAs } from '../e2e/signed-in'
+import { keepSockets } from './socket-trap'
 
 const TOTAL = Number(process.env.SOAK_MESSAGES ?? 50_000)
 const WARM_UP = 1_000
@@ -170,19 +171,7 @@ test('a working day of messages', async ({ browser }) => {
     const port = Number(new URL(service.baseUrl).port)
     const pid = servicePid(port)
     const page = await openAs(browser, service.baseUrl, DEMO.liMing, {
-      prepare: async (context) => {
-        await context.addInitScript(() => {
-          const sockets: WebSocket[] = []
-          ;(window as unknown as { __sockets: WebSocket[] }).__sockets = sockets
-          window.WebSocket = new Proxy(window.WebSocket, {
-            construct(target, args: [string]) {
-              const socket = Reflect.construct(target, args) as WebSocket
-              sockets.push(socket)
-              return socket
-            },
-          })
-        })
-      },
+      prepare: (context) => context.addInitScript(keepSockets),
     })
     const me = await new ServiceApi(service.baseUrl, await signInToken(service.baseUrl)).uid()
     const ways = await lanes(service.baseUrl, me)
