@@ -7,6 +7,7 @@ import {
   fillInjectionStore,
   injectionTrapReport,
   installInjectionTrap,
+  liveMarkup,
   requireInjector,
 } from './injection-store'
 import { walkMessageList } from './message-walk'
@@ -20,26 +21,6 @@ const PIXEL = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
   'base64',
 )
-
-/** Markup only a payload could have put into the interface. */
-function liveMarkup(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const found: string[] = []
-    const risky = /^(javascript|vbscript|data:text|data:application)/
-    const active = ['SCRIPT', 'IFRAME', 'FRAME', 'OBJECT', 'EMBED', 'BASE', 'META', 'STYLE']
-    for (const el of document.querySelectorAll('#app *')) {
-      const tag = el.tagName.toUpperCase()
-      if ([...active, 'LINK', 'NOSCRIPT', 'TEMPLATE', 'MATH'].includes(tag)) found.push(tag)
-      for (const a of el.attributes) {
-        // eslint-disable-next-line no-control-regex -- control characters hide a scheme
-        const value = a.value.replace(/[\s\u0000-\u001f]/g, '').toLowerCase()
-        if (a.name.startsWith('on') || a.name === 'srcdoc' || risky.test(value))
-          found.push(`${tag} ${a.name}=${a.value.slice(0, 60)}`)
-      }
-    }
-    return found
-  })
-}
 
 async function trappedPage(browser: Browser, token?: string): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })

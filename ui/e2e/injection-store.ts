@@ -110,3 +110,30 @@ export async function installInjectionTrap(context: BrowserContext): Promise<voi
 export async function injectionTrapReport(page: Page): Promise<TrapReport> {
   return page.evaluate(() => (window as unknown as { __injectionTrap: TrapReport }).__injectionTrap)
 }
+
+/**
+ * Markup only a payload could have put into the interface, in the part of it given: elements
+ * that run or load something, event attributes, and addresses with a scheme that runs script.
+ */
+export function liveMarkup(page: Page, within = '#app'): Promise<string[]> {
+  return page.evaluate((within) => {
+    const found: string[] = []
+    // Attributes the browser follows as addresses; a title or alt text is inert whatever it says.
+    const urls = ['href', 'src', 'xlink:href', 'action', 'formaction', 'data', 'poster', 'srcset']
+    const banned =
+      'script,iframe,object,embed,frame,math,form,base,meta,link,style,foreignObject,template,noscript'
+    for (const element of document.querySelectorAll(`${within} :is(${banned})`))
+      found.push(element.outerHTML.slice(0, 120))
+    for (const element of document.querySelectorAll(`${within} *`)) {
+      for (const { name, value } of element.attributes) {
+        // Browsers ignore blanks and control characters inside a scheme: so does this check.
+        // eslint-disable-next-line no-control-regex
+        const bare = value.replace(/[\s\0-\x1f]/g, '').toLowerCase()
+        if (name.startsWith('on') || name === 'srcdoc') found.push(`${element.tagName} ${name}`)
+        if (urls.includes(name) && /^(javascript|vbscript|data:text|data:application)/.test(bare))
+          found.push(`${element.tagName} ${name}=${bare.slice(0, 60)}`)
+      }
+    }
+    return [...new Set(found)]
+  }, within)
+}

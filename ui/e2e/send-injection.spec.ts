@@ -3,7 +3,13 @@
 // group notices and group names. None may run, and every one the service took is shown as the
 // text it stored.
 import { expect, test, type Page } from '@playwright/test'
-import { CLEAN, PAYLOADS, injectionTrapReport, installInjectionTrap } from './injection-store'
+import {
+  CLEAN,
+  PAYLOADS,
+  injectionTrapReport,
+  installInjectionTrap,
+  liveMarkup,
+} from './injection-store'
 import { walkMessageList, type WalkedRow } from './message-walk'
 import { signInToken, useReferenceService } from './reference-service'
 import { ServiceApi, inBatches, type ApiReply } from './service-api'
@@ -37,30 +43,6 @@ const stored = (reply: ApiReply): Stored => ({
   extra: JSON.parse(String(reply.body.extra || '{}')) as Record<string, unknown>,
   quote: JSON.parse(String(reply.body.quote || '{}')) as Record<string, unknown>,
 })
-
-/** Markup that would make a payload live, in the part of the interface given. */
-function liveMarkup(page: Page, within = '#app'): Promise<string[]> {
-  return page.evaluate((within) => {
-    const found: string[] = []
-    // Attributes the browser follows as addresses; a title or alt text is inert whatever it says.
-    const urls = ['href', 'src', 'xlink:href', 'action', 'formaction', 'data', 'poster', 'srcset']
-    const banned =
-      'script,iframe,object,embed,frame,math,form,base,meta,link,style,foreignObject,template'
-    for (const element of document.querySelectorAll(`${within} :is(${banned})`))
-      found.push(element.outerHTML.slice(0, 120))
-    for (const element of document.querySelectorAll(`${within} *`)) {
-      for (const { name, value } of element.attributes) {
-        // Browsers ignore blanks and control characters inside a scheme: so does this check.
-        // eslint-disable-next-line no-control-regex
-        const bare = value.replace(/[\s\0-\x1f]/g, '').toLowerCase()
-        if (name.startsWith('on') || name === 'srcdoc') found.push(`${element.tagName} ${name}`)
-        if (urls.includes(name) && /^(javascript|vbscript|data:text|data:application)/.test(bare))
-          found.push(`${element.tagName} ${name}=${bare.slice(0, 60)}`)
-      }
-    }
-    return [...new Set(found)]
-  }, within)
-}
 
 /** Walks the open conversation, checking for live markup at every position. */
 async function walk(page: Page): Promise<Map<string, WalkedRow>> {
