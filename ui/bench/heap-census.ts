@@ -1,6 +1,7 @@
 // Counts the objects of a page's JS heap by constructor, from a heap snapshot taken through the
 // DevTools protocol, and tells which kinds grew between two censuses: the first question when a
 // long session's heap creeps.
+import { writeFileSync } from 'node:fs'
 import type { Page } from '@playwright/test'
 
 export interface Census {
@@ -40,8 +41,11 @@ export function censusOf(snapshot: Snapshot): Census {
   return { kinds }
 }
 
-/** Takes a snapshot of the page's heap (after a forced collection) and counts it. */
-export async function takeCensus(page: Page): Promise<Census> {
+/**
+ * Takes a snapshot of the page's heap (after a forced collection) and counts it; with `saveAs`
+ * the snapshot is also written there, to be opened in the browser's developer tools.
+ */
+export async function takeCensus(page: Page, saveAs?: string): Promise<Census> {
   const cdp = await page.context().newCDPSession(page)
   const chunks: string[] = []
   cdp.on('HeapProfiler.addHeapSnapshotChunk', ({ chunk }) => chunks.push(chunk))
@@ -50,7 +54,9 @@ export async function takeCensus(page: Page): Promise<Census> {
   await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false })
   await cdp.send('HeapProfiler.disable')
   await cdp.detach()
-  return censusOf(JSON.parse(chunks.join('')) as Snapshot)
+  const text = chunks.join('')
+  if (saveAs) writeFileSync(saveAs, text)
+  return censusOf(JSON.parse(text) as Snapshot)
 }
 
 /** The kinds whose self size grew most from `before` to `after`, largest growth first. */

@@ -4,7 +4,7 @@
 // and at the end: the page's JS heap after a forced collection, the summed PSS of the browser's
 // processes, and the service's RSS and open descriptors. Goals: heap ≤ 1.2×, PSS ≤ 1.3×, the
 // service flat. SOAK_CENSUS=1 also counts the heap's objects by constructor at both points and
-// prints the kinds that grew.
+// prints the kinds that grew from the first to the last; SOAK_SNAPSHOT_DIR keeps the snapshots.
 import { readFileSync, readdirSync } from 'node:fs'
 import { test, type Page } from '@playwright/test'
 import {
@@ -24,7 +24,8 @@ const BATCH = 250
 /** Something the user does between batches: every batch switches, every 4th scrolls, ... */
 const SCROLL_EVERY = 4
 const RECONNECT_EVERY = 20
-const CENSUS = process.env.SOAK_CENSUS === '1'
+const SNAPSHOT_DIR = process.env.SOAK_SNAPSHOT_DIR
+const CENSUS = process.env.SOAK_CENSUS === '1' || SNAPSHOT_DIR !== undefined
 
 interface Lane {
   api: ServiceApi
@@ -230,8 +231,10 @@ test('a working day of messages', async ({ browser }) => {
         console.log(
           `${String(sent).padStart(6)} messages: heap ${round(last.heapMb)} MB, browser PSS ${round(last.browserPssMb)} MB (allocated ${round(last.browserAllocatedMb)}; ${types}), service RSS ${round(last.serviceRssMb)} MB, ${last.serviceFds} descriptors, ${last.openRecords} records open`,
         )
-        // A snapshot costs the page memory of its own: only at the two points compared.
-        if (CENSUS && (sent === WARM_UP || sent === TOTAL)) censuses.push(await takeCensus(page))
+        if (CENSUS) {
+          const file = SNAPSHOT_DIR && `${SNAPSHOT_DIR}/soak-${sent}.heapsnapshot`
+          censuses.push(await takeCensus(page, file))
+        }
       }
     }
     const first = figures.find((entry) => entry.messages === WARM_UP) ?? figures[0]!
@@ -248,9 +251,9 @@ test('a working day of messages', async ({ browser }) => {
     )
     console.log(`  service RSS     ${(end.serviceRssMb / first.serviceRssMb).toFixed(2)}×`)
     console.log(`  service fds     ${first.serviceFds} → ${end.serviceFds}`)
-    if (censuses.length === 2) {
+    if (censuses.length > 1) {
       console.log('\nheap kinds that grew most (self size, count):')
-      for (const line of growth(censuses[0]!, censuses[1]!)) console.log(`  ${line}`)
+      for (const line of growth(censuses[0]!, censuses.at(-1)!)) console.log(`  ${line}`)
     }
   } finally {
     await service.stop()
