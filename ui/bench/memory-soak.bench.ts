@@ -206,6 +206,10 @@ test('a working day of messages', async ({ browser }) => {
     })
     const me = await new ServiceApi(service.baseUrl, await signInToken(service.baseUrl)).uid()
     const ways = await lanes(service.baseUrl, me)
+    // The automation's network tracking keeps each request's data in the page's process (no
+    // user's browser does): their number tells how much of the growth outside the heap is that.
+    let requests = 0
+    page.on('request', () => (requests += 1))
     const figures: Figures[] = []
     const censuses: Census[] = []
     let sent = 0
@@ -251,6 +255,7 @@ test('a working day of messages', async ({ browser }) => {
     )
     console.log(`  service RSS     ${(end.serviceRssMb / first.serviceRssMb).toFixed(2)}×`)
     console.log(`  service fds     ${first.serviceFds} → ${end.serviceFds}`)
+    console.log(`  page requests   ${requests} (each kept by the automation's network tracking)`)
     if (censuses.length > 1) {
       console.log('\nheap kinds that grew most (self size, count):')
       for (const line of growth(censuses[0]!, censuses.at(-1)!)) console.log(`  ${line}`)
