@@ -20,6 +20,7 @@ import { keepSockets } from './socket-trap'
 
 const TOTAL = Number(process.env.SOAK_MESSAGES ?? 50_000)
 const WARM_UP = 1_000
+const SETTLED = 10_000
 const BATCH = 250
 /** Something the user does between batches: every batch switches, every 4th scrolls, ... */
 const SCROLL_EVERY = 4
@@ -247,6 +248,13 @@ test('a working day of messages', async ({ browser }) => {
       `\nover ${ways.length} conversations, ${first.messages} → ${end.messages} messages:`,
     )
     console.log(`  JS heap         ${(end.heapMb / first.heapMb).toFixed(2)}× (goal ≤ 1.2×)`)
+    // By 10,000 messages the optimising compiler has done its work and the socket's memory of
+    // recent frame ids (10,000 at most, 180 s each) is full, which a day squeezed into minutes
+    // reaches at once: from there on, growth is creep.
+    const settled = figures.find((entry) => entry.messages === SETTLED)
+    if (settled && settled !== end) {
+      console.log(`  JS heap after ${SETTLED}  ${(end.heapMb / settled.heapMb).toFixed(2)}×`)
+    }
     console.log(
       `  browser PSS     ${(end.browserPssMb / first.browserPssMb).toFixed(2)}× (goal ≤ 1.3×)`,
     )
