@@ -3,7 +3,8 @@
 // back through history and the connection drops now and then. After the first 1,000 messages
 // and at the end: the page's JS heap after a forced collection, the summed PSS of the browser's
 // processes, and the service's RSS and open descriptors. Goals: heap ≤ 1.2×, PSS ≤ 1.3×, the
-// service flat.
+// service flat. SOAK_CENSUS=1 also counts the heap's objects by constructor at both points and
+// prints the kinds that grew from the first to the last; SOAK_SNAPSHOT_DIR keeps the snapshots.
 import { readFileSync, readdirSync } from 'node:fs'
 import { test, type Page } from '@playwright/test'
 import {
@@ -14,14 +15,18 @@ import {
 } from '../e2e/reference-service'
 import { inBatches, ServiceApi } from '../e2e/service-api'
 import { DEMO, openAs } from '../e2e/signed-in'
+import { growth, takeCensus, type Census } from './heap-census'
 import { keepSockets } from './socket-trap'
 
 const TOTAL = Number(process.env.SOAK_MESSAGES ?? 50_000)
 const WARM_UP = 1_000
+const SETTLED = 10_000
 const BATCH = 250
 /** Something the user does between batches: every batch switches, every 4th scrolls, ... */
 const SCROLL_EVERY = 4
 const RECONNECT_EVERY = 20
+const SNAPSHOT_DIR = process.env.SOAK_SNAPSHOT_DIR
+const CENSUS = process.env.SOAK_CENSUS === '1' || SNAPSHOT_DIR !== undefined
 
 interface Lane {
   api: ServiceApi
@@ -33,6 +38,14 @@ interface Figures {
   messages: number
   heapMb: number
   browserPssMb: number
+  /**
+   * The anonymous and shared-memory part of that PSS: what the browser allocated. The rest is
+   * mapped files (the browser's code and data files), whose PSS also falls and rises as other
+   * Chromium processes on the machine start and end, since they share those pages.
+   */
+  browserAllocatedMb: number
+  /** PSS by Chromium process type (browser, renderer, gpu-process, utility, ...). */
+  byType: Record<string, number>
   serviceRssMb: number
   serviceFds: number
   openRecords: number
@@ -65,12 +78,26 @@ function browserPids(): number[] {
   return found
 }
 
-function pssKb(pid: number): number {
+interface ProcessMemory {
+  type: string
+  pssKb: number
+  allocatedKb: number
+}
+
+function processMemory(pid: number): ProcessMemory {
+  const field = (text: string, name: string) =>
+    Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0)
   try {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-    return Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0)
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8')
+    return {
+      type: /--type=([\w-]+)/.exec(args)?.[1] ?? 'browser',
+      pssKb: field(rollup, 'Pss'),
+      allocatedKb: field(rollup, 'Pss_Anon') + field(rollup, 'Pss_Shmem'),
+    }
   } catch {
-    return 0
+    // ended while we looked
+    return { type: 'gone', pssKb: 0, allocatedKb: 0 }
   }
 }
 
@@ -102,10 +129,15 @@ async function measure(page: Page, messages: number, service: number): Promise<F
       .getAttribute('data-records')
       .catch(() => '0')) ?? 0,
   )
+  const browser = browserPids().map(processMemory)
+  const byType: Record<string, number> = {}
+  for (const { type, pssKb } of browser) byType[type] = (byType[type] ?? 0) + pssKb / 1024
   return {
     messages,
     heapMb: heap.usedSize / 2 ** 20,
-    browserPssMb: browserPids().reduce((sum, pid) => sum + pssKb(pid), 0) / 1024,
+    browserPssMb: browser.reduce((sum, entry) => sum + entry.pssKb, 0) / 1024,
+    browserAllocatedMb: browser.reduce((sum, entry) => sum + entry.allocatedKb, 0) / 1024,
+    byType,
     serviceRssMb: Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0) / 1024,
     serviceFds: readdirSync(`/proc/${service}/fd`).length,
     openRecords,
@@ -175,7 +207,12 @@ test('a working day of messages', async ({ browser }) => {
     })
     const me = await new ServiceApi(service.baseUrl, await signInToken(service.baseUrl)).uid()
     const ways = await lanes(service.baseUrl, me)
+    // The automation's network tracking keeps each request's data in the page's process (no
+    // user's browser does): their number tells how much of the growth outside the heap is that.
+    let requests = 0
+    page.on('request', () => (requests += 1))
     const figures: Figures[] = []
+    const censuses: Census[] = []
     let sent = 0
     for (let batch = 1; sent < TOTAL; batch++) {
       const size = Math.min(BATCH, TOTAL - sent)
@@ -193,9 +230,16 @@ test('a working day of messages', async ({ browser }) => {
         await page.waitForTimeout(2000)
         figures.push(await measure(page, sent, pid))
         const last = figures.at(-1)!
+        const types = Object.entries(last.byType)
+          .map(([type, mb]) => `${type} ${round(mb)}`)
+          .join(', ')
         console.log(
-          `${String(sent).padStart(6)} messages: heap ${round(last.heapMb)} MB, browser PSS ${round(last.browserPssMb)} MB, service RSS ${round(last.serviceRssMb)} MB, ${last.serviceFds} descriptors, ${last.openRecords} records open`,
+          `${String(sent).padStart(6)} messages: heap ${round(last.heapMb)} MB, browser PSS ${round(last.browserPssMb)} MB (allocated ${round(last.browserAllocatedMb)}; ${types}), service RSS ${round(last.serviceRssMb)} MB, ${last.serviceFds} descriptors, ${last.openRecords} records open`,
         )
+        if (CENSUS) {
+          const file = SNAPSHOT_DIR && `${SNAPSHOT_DIR}/soak-${sent}.heapsnapshot`
+          censuses.push(await takeCensus(page, file))
+        }
       }
     }
     const first = figures.find((entry) => entry.messages === WARM_UP) ?? figures[0]!
@@ -204,11 +248,26 @@ test('a working day of messages', async ({ browser }) => {
       `\nover ${ways.length} conversations, ${first.messages} → ${end.messages} messages:`,
     )
     console.log(`  JS heap         ${(end.heapMb / first.heapMb).toFixed(2)}× (goal ≤ 1.2×)`)
+    // By 10,000 messages the optimising compiler has done its work and the socket's memory of
+    // recent frame ids (10,000 at most, 180 s each) is full, which a day squeezed into minutes
+    // reaches at once: from there on, growth is creep.
+    const settled = figures.find((entry) => entry.messages === SETTLED)
+    if (settled && settled !== end) {
+      console.log(`  JS heap after ${SETTLED}  ${(end.heapMb / settled.heapMb).toFixed(2)}×`)
+    }
     console.log(
       `  browser PSS     ${(end.browserPssMb / first.browserPssMb).toFixed(2)}× (goal ≤ 1.3×)`,
     )
+    console.log(
+      `  browser PSS of allocated memory ${(end.browserAllocatedMb / first.browserAllocatedMb).toFixed(2)}×`,
+    )
     console.log(`  service RSS     ${(end.serviceRssMb / first.serviceRssMb).toFixed(2)}×`)
     console.log(`  service fds     ${first.serviceFds} → ${end.serviceFds}`)
+    console.log(`  page requests   ${requests} (each kept by the automation's network tracking)`)
+    if (censuses.length > 1) {
+      console.log('\nheap kinds that grew most (self size, count):')
+      for (const line of growth(censuses[0]!, censuses.at(-1)!)) console.log(`  ${line}`)
+    }
   } finally {
     await service.stop()
   }

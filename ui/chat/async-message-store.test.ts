@@ -3,7 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { ApiError } from '@/core/api-error'
 import { useUserStore } from '@/core/user-store'
 import * as api from './api'
-import { useAsyncMessageStore, type AsyncSendRequest } from './async-message-store'
+import {
+  MsgIdsCache,
+  PENDING_ECHO_CAPACITY,
+  useAsyncMessageStore,
+  type AsyncSendRequest,
+} from './async-message-store'
 import { useDialogueStore } from './dialogue-store'
 import type { MessageRecord } from './model/message-record'
 import { normalizeSession } from './model/session-record'
@@ -66,6 +71,17 @@ describe('a pending send', () => {
     expect(store.msgIdsCache.has(id)).toBe(true)
     store.msgIdsCache.clear(id)
     expect(store.msgIdsCache.has(id)).toBe(false)
+  })
+
+  it('keeps at most a bounded number of ids waiting for an echo, dropping the oldest', () => {
+    const cache = new MsgIdsCache()
+    const ids = Array.from({ length: PENDING_ECHO_CAPACITY + 1 }, (_, i) => `id${i}`)
+    cache.add(ids[0])
+    ids.slice(2).forEach((id) => cache.add(id))
+    cache.add(ids[0]) // added again: the newest now, so the next oldest goes instead
+    cache.add(ids[1])
+    expect([ids[0], ids[1], ids.at(-1)].map((id) => cache.has(id!))).toEqual([true, true, true])
+    expect(cache.has(ids[2])).toBe(false)
   })
 
   it.each([

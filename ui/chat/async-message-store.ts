@@ -43,14 +43,25 @@ export type AsyncSendRequest = Omit<MessageSendRequest, 'msg_id'>
 export type PendingSend = MessageSendRequest & { msg_id: string }
 
 /**
+ * Ids kept waiting for their echo at most: an echo can be lost (the connection was down when the
+ * service sent it, and it is not sent again), so without a bound every such id would stay for the
+ * life of the page. The oldest go first; they were settled long ago, and a late echo of one only
+ * finds its record already in the list, which adds no second bubble.
+ */
+export const PENDING_ECHO_CAPACITY = 1000
+
+/**
  * Ids of messages this client sent whose echo over the realtime channel has not come back yet.
  * The realtime dispatch asks `has` to recognise the echo and then `clear`s it.
  */
 export class MsgIdsCache {
+  /** In the order they were added: a set iterates oldest first. */
   private readonly ids = new Set<string>()
 
   add(id: string): void {
+    this.ids.delete(id)
     this.ids.add(id)
+    if (this.ids.size > PENDING_ECHO_CAPACITY) this.ids.delete(this.ids.values().next().value!)
   }
 
   has(id: string): boolean {

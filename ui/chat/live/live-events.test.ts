@@ -154,6 +154,17 @@ describe('a new message', () => {
     expect(dialogue.records).toHaveLength(1)
   })
 
+  it('the echo of a message sent in a conversation left since then still ends its wait', () => {
+    const { handle, dialogue, pendingIds } = setup()
+    open(1, 3)
+    const echo = message(1, 2, SELF)
+    pendingIds.add(echo.body.msg_id)
+    handle(echo)
+    expect(pendingIds.size).toBe(0)
+    expect(dialogue.records).toEqual([])
+    expect(row('1_2').msg_text).toBe(`hello ${nextId}`)
+  })
+
   it('a group member change in the open group reloads its members', async () => {
     const { handle } = setup()
     open(2, 7)

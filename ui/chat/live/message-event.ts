@@ -166,20 +166,23 @@ export function createMessageHandler(deps: MessageEventDeps): (payload: unknown)
     })
   }
 
-  const addToOpen = (event: MessageEvent, turn: Turn) => {
+  const addToOpen = (event: MessageEvent, turn: Turn, echo: boolean) => {
     const { record } = event
     // The service announces a change of owner (and a dismissal) with a system line of the group.
     const groupLine =
       record.msg_type === MsgType.System && event.target.talk_mode === TalkMode.Group
     if (MEMBER_CHANGES.has(record.msg_type) || groupLine) void deps.dialogue.updateGroupMembers()
     // The pending record of a message sent from here already stands for its echo.
-    if (deps.pending.has(record.msg_id)) deps.pending.clear(record.msg_id)
-    else deps.dialogue.addDialogueRecord(record)
+    if (!echo) deps.dialogue.addDialogueRecord(record)
     if (!event.own) turn.toClear.set(event.key, event.target)
     turn.openOwn = (turn.openOwn ?? false) || event.own
   }
 
   const apply = (event: MessageEvent, turn: Turn) => {
+    // The echo ends the wait whichever conversation is open by now: the user may have moved on
+    // since sending, and an id left waiting would be kept for the rest of the day.
+    const echo = deps.pending.has(event.record.msg_id)
+    if (echo) deps.pending.clear(event.record.msg_id)
     const session = deps.talk.findItem(event.key)
     if (!session) {
       addUnlisted(event)
@@ -188,7 +191,7 @@ export function createMessageHandler(deps: MessageEventDeps): (payload: unknown)
     const { target } = deps.dialogue
     const open =
       target.talk_mode === event.target.talk_mode && target.to_from_id === event.target.to_from_id
-    if (open) addToOpen(event, turn)
+    if (open) addToOpen(event, turn, echo)
     // Read: everything in the open conversation, own messages (sent from another device) and
     // notes to oneself.
     const read = open || event.own || event.target.to_from_id === deps.selfUid()
