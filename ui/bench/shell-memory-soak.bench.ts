@@ -38,20 +38,20 @@ interface Lane {
 interface Figures {
   messages: number
   pssMb: number
-  privateMb: number
+  dirtyMb: number
   byProcess: string
   openRecords: number
 }
 
-/** PSS and private memory (pages no other process maps) of one process, in kB. */
-function memoryKb(pid: number): { pss: number; private: number } {
+/** PSS and private dirty memory (written pages no other process can share) of one process, in kB. */
+function memoryKb(pid: number): { pss: number; dirty: number } {
   try {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
     const field = (name: string) =>
       Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0)
-    return { pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') }
+    return { pss: field('Pss'), dirty: field('Private_Dirty') }
   } catch {
-    return { pss: 0, private: 0 }
+    return { pss: 0, dirty: 0 }
   }
 }
 
@@ -135,7 +135,7 @@ async function measure(driver: WebKitDriver, messages: number): Promise<Figures>
   return {
     messages,
     pssMb: each.reduce((sum, p) => sum + p.pss, 0) / 1024,
-    privateMb: each.reduce((sum, p) => sum + p.private, 0) / 1024,
+    dirtyMb: each.reduce((sum, p) => sum + p.dirty, 0) / 1024,
     byProcess: each.map((p) => `${p.name} ${round(p.pss / 1024)}`).join(', '),
     openRecords,
   }
@@ -200,7 +200,7 @@ test('a working day of messages in the desktop shell', async () => {
         figures.push(await measure(driver, sent))
         const last = figures.at(-1)!
         console.log(
-          `${String(sent).padStart(6)} messages: shell PSS ${round(last.pssMb)} MB (${last.byProcess}), private ${round(last.privateMb)} MB, ${last.openRecords} records open`,
+          `${String(sent).padStart(6)} messages: shell PSS ${round(last.pssMb)} MB (${last.byProcess}), private dirty ${round(last.dirtyMb)} MB, ${last.openRecords} records open`,
         )
       }
     }
@@ -210,9 +210,10 @@ test('a working day of messages in the desktop shell', async () => {
       `\nshell, over ${ways.length} conversations, ${first.messages} → ${end.messages} messages:`,
     )
     console.log(`  shell PSS       ${(end.pssMb / first.pssMb).toFixed(2)}× (goal ≤ 1.3×)`)
-    // PSS splits shared pages among every process mapping them, other browsers on the machine
-    // included; private memory does not move with them.
-    console.log(`  shell private   ${(end.privateMb / first.privateMb).toFixed(2)}×`)
+    // PSS splits shared pages among every process mapping them, so another WebKit or Chromium
+    // starting or ending on the machine between the two points moves it; the written pages of
+    // the shell's own processes do not move with them.
+    console.log(`  private dirty   ${(end.dirtyMb / first.dirtyMb).toFixed(2)}×`)
   } finally {
     await driver?.stop()
     await service.stop()
