@@ -4,7 +4,8 @@
 # and private memory after 10 s idle over BENCH_RUNS rounds (default 3; the targets take turns
 # so that load from elsewhere on the machine hits them alike), the ratios, and the executable's
 # size. The shell runs as shipped and with GPU compositing forced on, which its rendering policy
-# avoids when only software GL is available (as under Xvfb). A baseline, not a test.
+# avoids when only software GL is available (as under Xvfb). Then the day-long memory soak in the
+# shell (soak.sh; BENCH_SHELL_SOAK=0 leaves it out). A baseline, not a test.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -54,6 +55,8 @@ print("private: memory no other process shares; PSS also counts a share of pages
 print("others, so other browsers running on the machine lower a target's PSS")
 print("shell executable: %.1f MB (%s)" % (int(sys.argv[2]) / 1048576, sys.argv[3]))
 PY
+  # A day of messages in the shell, the counterpart of the interface's memory soak in Chromium.
+  [[ "${BENCH_SHELL_SOAK:-1}" == 0 ]] || "$ROOT/shell/bench/soak.sh"
   exit 0
 fi
 

@@ -30,6 +30,7 @@ namespace quoril {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr guint kWebProcessMemoryLimitMb = 1024;
 
 [[noreturn]] void abort_with(const char* message) {
   std::fprintf(stderr, "%s\n", message);
@@ -183,9 +184,21 @@ class App {
     GCharPtr cache(g_build_filename(g_get_user_cache_dir(), "QuorilIM", nullptr));
     GObjectPtr<WebKitWebsiteDataManager> store(webkit_website_data_manager_new(
         "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(store.get());
+    // A messenger stays open all day, so its web process gets a ceiling of its own instead of
+    // WebKit's default (the machine's memory, up to 3 GB): past a third of it WebKit drops caches
+    // and collects garbage, past half it also discards compiled code. The interface stays well
+    // below a third in normal use, so this only acts once something has grown, and the process
+    // is never killed for it (no kill threshold).
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>
+        pressure(webkit_memory_pressure_settings_new(), webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), kWebProcessMemoryLimitMb);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                    store.get(), "memory-pressure-settings",
+                                                    pressure.get(), nullptr));
     // One page that never navigates away: a browser's large memory and back/forward caches
-    // would only hold copies; the HTTP disk cache stays for avatars and pictures.
+    // would only hold copies; the HTTP disk cache stays for avatars and pictures. (The
+    // document-viewer model would also drop that disk cache and every picture scrolled out of
+    // view, to save about 1 MB at start.)
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     return context;
   }
