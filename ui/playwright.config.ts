@@ -8,8 +8,9 @@ const PREVIEW_URL = 'http://127.0.0.1:4173'
 export default defineConfig({
   testDir: 'e2e',
   timeout: 30_000,
+  // Spec files run two at a time (each starts its own service); a file's tests run in order.
   fullyParallel: false,
-  workers: 1,
+  workers: 2,
   reporter: [[process.env.CI ? 'line' : 'list'], ['./e2e/failure-digest.ts']],
   use: {
     baseURL: externalBaseUrl ?? PREVIEW_URL,

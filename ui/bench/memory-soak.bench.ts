@@ -7,32 +7,23 @@
 // prints the kinds that grew from the first to the last; SOAK_SNAPSHOT_DIR keeps the snapshots.
 import { readFileSync, readdirSync } from 'node:fs'
 import { test, type Page } from '@playwright/test'
-import {
-  serviceAvailable,
-  serviceBinary,
-  signInToken,
-  startService,
-} from '../e2e/reference-service'
-import { inBatches, ServiceApi } from '../e2e/service-api'
+import { serviceAvailable, serviceBinary, startService } from '../e2e/reference-service'
 import { DEMO, openAs } from '../e2e/signed-in'
 import { growth, takeCensus, type Census } from './heap-census'
+import { commandLine, descendants, processMemory } from './proc-memory'
+import {
+  RECONNECT_EVERY,
+  round,
+  runSoakDay,
+  SCROLL_EVERY,
+  SOAK_SERVICE_ARGS,
+  WARM_UP,
+} from './soak-day'
 import { keepSockets } from './socket-trap'
 
-const TOTAL = Number(process.env.SOAK_MESSAGES ?? 50_000)
-const WARM_UP = 1_000
 const SETTLED = 10_000
-const BATCH = 250
-/** Something the user does between batches: every batch switches, every 4th scrolls, ... */
-const SCROLL_EVERY = 4
-const RECONNECT_EVERY = 20
 const SNAPSHOT_DIR = process.env.SOAK_SNAPSHOT_DIR
 const CENSUS = process.env.SOAK_CENSUS === '1' || SNAPSHOT_DIR !== undefined
-
-interface Lane {
-  api: ServiceApi
-  talk_mode: number
-  to_from_id: number
-}
 
 interface Figures {
   messages: number
@@ -51,55 +42,9 @@ interface Figures {
   openRecords: number
 }
 
-/** Every process below this one (the test worker) whose command line names chromium. */
-function browserPids(): number[] {
-  const children = new Map<number, number[]>()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
-      children.set(parent, [...(children.get(parent) ?? []), Number(entry)])
-    } catch {
-      // ended while we looked
-    }
-  }
-  const found: number[] = []
-  const todo = [...(children.get(process.pid) ?? [])]
-  while (todo.length > 0) {
-    const pid = todo.pop()!
-    todo.push(...(children.get(pid) ?? []))
-    try {
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('chrom')) found.push(pid)
-    } catch {
-      // ended while we looked
-    }
-  }
-  return found
-}
-
-interface ProcessMemory {
-  type: string
-  pssKb: number
-  allocatedKb: number
-}
-
-function processMemory(pid: number): ProcessMemory {
-  const field = (text: string, name: string) =>
-    Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0)
-  try {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8')
-    return {
-      type: /--type=([\w-]+)/.exec(args)?.[1] ?? 'browser',
-      pssKb: field(rollup, 'Pss'),
-      allocatedKb: field(rollup, 'Pss_Anon') + field(rollup, 'Pss_Shmem'),
-    }
-  } catch {
-    // ended while we looked
-    return { type: 'gone', pssKb: 0, allocatedKb: 0 }
-  }
-}
+/** The browser's processes: those below this one (the test worker) that are Chromium's. */
+const browserPids = () =>
+  descendants(process.pid).filter((pid) => commandLine(pid).includes('chrom'))
 
 /** The service process listening on `port` (found by its command line). */
 function servicePid(port: number): number {
@@ -129,7 +74,10 @@ async function measure(page: Page, messages: number, service: number): Promise<F
       .getAttribute('data-records')
       .catch(() => '0')) ?? 0,
   )
-  const browser = browserPids().map(processMemory)
+  const browser = browserPids().map((pid) => ({
+    type: /--type=([\w-]+)/.exec(commandLine(pid))?.[1] ?? 'browser',
+    ...processMemory(pid),
+  }))
   const byType: Record<string, number> = {}
   for (const { type, pssKb } of browser) byType[type] = (byType[type] ?? 0) + pssKb / 1024
   return {
@@ -142,32 +90,6 @@ async function measure(page: Page, messages: number, service: number): Promise<F
     serviceFds: readdirSync(`/proc/${service}/fd`).length,
     openRecords,
   }
-}
-
-/** The conversations of demo user 1 that the other demo users can write to. */
-async function lanes(baseUrl: string, me: number): Promise<Lane[]> {
-  const senders = await Promise.all(
-    [DEMO.wangFang, DEMO.zhangWei, DEMO.liuYang, DEMO.chenJing].map(
-      async (mobile) => new ServiceApi(baseUrl, await signInToken(baseUrl, mobile)),
-    ),
-  )
-  const mine = new ServiceApi(baseUrl, await signInToken(baseUrl, DEMO.liMing))
-  const list = await mine.call('/api/v1/talk/session-list')
-  const groups = ((list.items ?? []) as { talk_mode: number; to_from_id: number }[])
-    .filter((item) => item.talk_mode === 2)
-    .map((item) => item.to_from_id)
-  const found: Lane[] = []
-  for (const api of senders) {
-    for (const [talk_mode, to_from_id] of [[1, me], ...groups.map((id) => [2, id])]) {
-      const trial = await api.post('/api/v1/message/send', text(talk_mode!, to_from_id!, 'soak'))
-      if (trial.status === 200) found.push({ api, talk_mode: talk_mode!, to_from_id: to_from_id! })
-    }
-  }
-  return found
-}
-
-function text(talk_mode: number, to_from_id: number, content: string) {
-  return { type: 'text', talk_mode, to_from_id, body: { content, text: content, mentions: [] } }
 }
 
 /** What the user does between two batches of arriving messages. */
@@ -192,42 +114,26 @@ async function act(page: Page, batch: number) {
   }
 }
 
-const round = (value: number) => Math.round(value * 10) / 10
-
 test('a working day of messages', async ({ browser }) => {
   test.skip(!serviceAvailable, `reference service not built (${serviceBinary})`)
   test.setTimeout(3 * 3600_000)
   // Acknowledgements of a day's messages arrive within minutes here: let the socket take them.
-  const service = await startService(['--ws-frame-rate', '5000', '--ws-queue-max', '8192'])
+  const service = await startService(SOAK_SERVICE_ARGS)
   try {
     const port = Number(new URL(service.baseUrl).port)
     const pid = servicePid(port)
     const page = await openAs(browser, service.baseUrl, DEMO.liMing, {
       prepare: (context) => context.addInitScript(keepSockets),
     })
-    const me = await new ServiceApi(service.baseUrl, await signInToken(service.baseUrl)).uid()
-    const ways = await lanes(service.baseUrl, me)
     // The automation's network tracking keeps each request's data in the page's process (no
     // user's browser does): their number tells how much of the growth outside the heap is that.
     let requests = 0
     page.on('request', () => (requests += 1))
     const figures: Figures[] = []
     const censuses: Census[] = []
-    let sent = 0
-    for (let batch = 1; sent < TOTAL; batch++) {
-      const size = Math.min(BATCH, TOTAL - sent)
-      await inBatches(Array.from({ length: size }), 4, async (_, i) => {
-        const lane = ways[(sent + i) % ways.length]!
-        await lane.api.call(
-          '/api/v1/message/send',
-          text(lane.talk_mode, lane.to_from_id, `第 ${sent + i + 1} 条 soak message`),
-        )
-      })
-      sent += size
-      await act(page, batch)
-      if (sent === WARM_UP || sent % 10_000 === 0 || sent === TOTAL) {
-        // Let the last frames land before measuring.
-        await page.waitForTimeout(2000)
+    const conversations = await runSoakDay(service.baseUrl, {
+      act: (batch) => act(page, batch),
+      measure: async (sent) => {
         figures.push(await measure(page, sent, pid))
         const last = figures.at(-1)!
         const types = Object.entries(last.byType)
@@ -240,12 +146,12 @@ test('a working day of messages', async ({ browser }) => {
           const file = SNAPSHOT_DIR && `${SNAPSHOT_DIR}/soak-${sent}.heapsnapshot`
           censuses.push(await takeCensus(page, file))
         }
-      }
-    }
+      },
+    })
     const first = figures.find((entry) => entry.messages === WARM_UP) ?? figures[0]!
     const end = figures.at(-1)!
     console.log(
-      `\nover ${ways.length} conversations, ${first.messages} → ${end.messages} messages:`,
+      `\nover ${conversations} conversations, ${first.messages} → ${end.messages} messages:`,
     )
     console.log(`  JS heap         ${(end.heapMb / first.heapMb).toFixed(2)}× (goal ≤ 1.2×)`)
     // By 10,000 messages the optimising compiler has done its work and the socket's memory of

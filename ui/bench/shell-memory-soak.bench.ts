@@ -10,7 +10,7 @@
 //
 // Runs only when QUORIL_SHELL_AUTOMATION_BIN names a shell built with automation (a debug build:
 // shipped builds refuse --automation); shell/bench/soak.sh sets it.
-import { readFileSync, writeFileSync } from 'node:fs'
+import { writeFileSync } from 'node:fs'
 import { test } from '@playwright/test'
 import {
   serviceAvailable,
@@ -18,22 +18,19 @@ import {
   signInToken,
   startService,
 } from '../e2e/reference-service'
-import { inBatches, ServiceApi } from '../e2e/service-api'
 import { DEMO } from '../e2e/signed-in'
+import { processMemory } from './proc-memory'
+import {
+  RECONNECT_EVERY,
+  round,
+  runSoakDay,
+  SCROLL_EVERY,
+  SOAK_SERVICE_ARGS,
+  WARM_UP,
+} from './soak-day'
 import { commandName, WebKitDriver } from './webkit-driver'
 
-const TOTAL = Number(process.env.SOAK_MESSAGES ?? 50_000)
-const WARM_UP = 1_000
-const BATCH = 250
-const SCROLL_EVERY = 4
-const RECONNECT_EVERY = 20
 const shellBinary = process.env.QUORIL_SHELL_AUTOMATION_BIN
-
-interface Lane {
-  api: ServiceApi
-  talk_mode: number
-  to_from_id: number
-}
 
 interface Figures {
   messages: number
@@ -41,44 +38,6 @@ interface Figures {
   dirtyMb: number
   byProcess: string
   openRecords: number
-}
-
-/** PSS and private dirty memory (written pages no other process can share) of one process, in kB. */
-function memoryKb(pid: number): { pss: number; dirty: number } {
-  try {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-    const field = (name: string) =>
-      Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0)
-    return { pss: field('Pss'), dirty: field('Private_Dirty') }
-  } catch {
-    return { pss: 0, dirty: 0 }
-  }
-}
-
-function text(talk_mode: number, to_from_id: number, content: string) {
-  return { type: 'text', talk_mode, to_from_id, body: { content, text: content, mentions: [] } }
-}
-
-/** The conversations of demo user 1 that the other demo users can write to. */
-async function lanes(baseUrl: string, me: number): Promise<Lane[]> {
-  const senders = await Promise.all(
-    [DEMO.wangFang, DEMO.zhangWei, DEMO.liuYang, DEMO.chenJing].map(
-      async (mobile) => new ServiceApi(baseUrl, await signInToken(baseUrl, mobile)),
-    ),
-  )
-  const mine = new ServiceApi(baseUrl, await signInToken(baseUrl, DEMO.liMing))
-  const list = await mine.call('/api/v1/talk/session-list')
-  const groups = ((list.items ?? []) as { talk_mode: number; to_from_id: number }[])
-    .filter((item) => item.talk_mode === 2)
-    .map((item) => item.to_from_id)
-  const found: Lane[] = []
-  for (const api of senders) {
-    for (const [talk_mode, to_from_id] of [[1, me], ...groups.map((id) => [2, id])]) {
-      const trial = await api.post('/api/v1/message/send', text(talk_mode!, to_from_id!, 'soak'))
-      if (trial.status === 200) found.push({ api, talk_mode: talk_mode!, to_from_id: to_from_id! })
-    }
-  }
-  return found
 }
 
 // Keeps the page's live socket in `window.__soakSocket`: WebDriver has no script that runs before
@@ -128,7 +87,10 @@ async function act(driver: WebKitDriver, batch: number) {
 
 async function measure(driver: WebKitDriver, messages: number): Promise<Figures> {
   const processes = driver.shellProcesses()
-  const each = processes.map((pid) => ({ name: commandName(pid), ...memoryKb(pid) }))
+  const each = processes.map((pid) => {
+    const { pssKb, privateDirtyKb } = processMemory(pid)
+    return { name: commandName(pid), pss: pssKb, dirty: privateDirtyKb }
+  })
   const openRecords = await driver.execute<number>(
     `return Number(document.querySelector('.message-list')?.getAttribute('data-records') ?? 0)`,
   )
@@ -141,13 +103,11 @@ async function measure(driver: WebKitDriver, messages: number): Promise<Figures>
   }
 }
 
-const round = (value: number) => Math.round(value * 10) / 10
-
 test('a working day of messages in the desktop shell', async () => {
   test.skip(!shellBinary, 'QUORIL_SHELL_AUTOMATION_BIN not set (shell/bench/soak.sh sets it)')
   test.skip(!serviceAvailable, `reference service not built (${serviceBinary})`)
   test.setTimeout(3 * 3600_000)
-  const service = await startService(['--ws-frame-rate', '5000', '--ws-queue-max', '8192'])
+  const service = await startService(SOAK_SERVICE_ARGS)
   let driver: WebKitDriver | undefined
   try {
     // The shell reads the service's own settings, as a deployment's settings.js would point it.
@@ -179,35 +139,21 @@ test('a working day of messages in the desktop shell', async () => {
     await driver.until(`return document.querySelector('.talk-item') !== null`, 60_000)
     await driver.execute(TRAP_SOCKET)
 
-    const me = await new ServiceApi(service.baseUrl, token).uid()
-    const ways = await lanes(service.baseUrl, me)
     const figures: Figures[] = []
-    let sent = 0
-    for (let batch = 1; sent < TOTAL; batch++) {
-      const size = Math.min(BATCH, TOTAL - sent)
-      await inBatches(Array.from({ length: size }), 4, async (_, i) => {
-        const lane = ways[(sent + i) % ways.length]!
-        await lane.api.call(
-          '/api/v1/message/send',
-          text(lane.talk_mode, lane.to_from_id, `第 ${sent + i + 1} 条 soak message`),
-        )
-      })
-      sent += size
-      await act(driver, batch)
-      if (sent === WARM_UP || sent % 10_000 === 0 || sent === TOTAL) {
-        // Let the last frames land before measuring.
-        await new Promise((resolve) => setTimeout(resolve, 2000))
-        figures.push(await measure(driver, sent))
+    const conversations = await runSoakDay(service.baseUrl, {
+      act: (batch) => act(driver!, batch),
+      measure: async (sent) => {
+        figures.push(await measure(driver!, sent))
         const last = figures.at(-1)!
         console.log(
           `${String(sent).padStart(6)} messages: shell PSS ${round(last.pssMb)} MB (${last.byProcess}), private dirty ${round(last.dirtyMb)} MB, ${last.openRecords} records open`,
         )
-      }
-    }
+      },
+    })
     const first = figures.find((entry) => entry.messages === WARM_UP) ?? figures[0]!
     const end = figures.at(-1)!
     console.log(
-      `\nshell, over ${ways.length} conversations, ${first.messages} → ${end.messages} messages:`,
+      `\nshell, over ${conversations} conversations, ${first.messages} → ${end.messages} messages:`,
     )
     console.log(`  shell PSS       ${(end.pssMb / first.pssMb).toFixed(2)}× (goal ≤ 1.3×)`)
     // PSS splits shared pages among every process mapping them, so another WebKit or Chromium

@@ -2,42 +2,9 @@
 // session bus, so the shell it launches (and that shell's web and network processes) are all
 // descendants of one process the benchmark owns.
 import { spawn, type ChildProcess } from 'node:child_process'
-import { readFileSync, readdirSync } from 'node:fs'
-import { createServer } from 'node:net'
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer()
-    server.once('error', reject)
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address()
-      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0))
-    })
-  })
-}
-
-/** Every process below `root`, found through the parent ids in /proc. */
-export function descendants(root: number): number[] {
-  const children = new Map<number, number[]>()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
-      children.set(parent, [...(children.get(parent) ?? []), Number(entry)])
-    } catch {
-      // ended while we looked
-    }
-  }
-  const found: number[] = []
-  const todo = [...(children.get(root) ?? [])]
-  while (todo.length > 0) {
-    const pid = todo.pop()!
-    found.push(pid)
-    todo.push(...(children.get(pid) ?? []))
-  }
-  return found
-}
+import { readFileSync } from 'node:fs'
+import { freePort } from '../e2e/reference-service'
+import { descendants } from './proc-memory'
 
 export function commandName(pid: number): string {
   try {

@@ -15,7 +15,7 @@ export const serviceAvailable = existsSync(serviceBinary)
 export const DEMO_PASSWORD = 'quoril-e2e-demo'
 export const DEMO_MOBILE = '13800000001'
 
-function freePort(): Promise<number> {
+export function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
     const server = createServer()
     server.once('error', reject)

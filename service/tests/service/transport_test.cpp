@@ -79,10 +79,20 @@ TEST(Connections, OverTheCapNewConnectionsAreClosedAtOnce) {
   EXPECT_EQ(capped.stop(), 0);
 }
 
-TEST(Connections, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+// gcc says it builds with sanitizers by a macro, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIL_SANITIZED 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define QUORIL_SANITIZED 1
+#endif
+
+TEST(Connections, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+#if defined(QUORIL_SANITIZED)
   // The undefined-behaviour checker opens files to check each virtual call, so without
-  // descriptors it reports every error code the service makes; the debug build covers this.
+  // descriptors it reports every error code the service makes; the debug build runs this.
   GTEST_SKIP() << "needs descriptors the sanitizer runtime takes";
 #endif
   // The child inherits the lowered limit; this process gets its own back at once.
