@@ -217,3 +217,36 @@ describe('session handling in replies', () => {
     expect(openPrompt).toHaveBeenCalledTimes(1)
   })
 })
+
+describe('an endpoint that hands over the bytes of its reply', () => {
+  it('returns a successful reply unparsed, with the token sent and a refreshed one stored', async () => {
+    setToken('old', 60)
+    const { client, fetchMock } = makeClient(async () =>
+      reply(200, '{"items": [1', { 'Refresh-Access-Token': 'new-token' }),
+    )
+    const bytes = await client.bytesEndpoint('/api/v1/x/y', 'POST')({})
+    expect(new TextDecoder().decode(bytes)).toBe('{"items": [1')
+    expect(new Headers(fetchMock.mock.calls[0][1]?.headers).get('Authorization')).toBe('Bearer old')
+    expect(getToken()).toBe('new-token')
+  })
+
+  it('raises refusals, an expired sign-in and transport failures as every endpoint does', async () => {
+    const refused = makeClient(async () => reply(403, { code: 403, message: '无权查看' }))
+    const denied = await failure(refused.client.bytesEndpoint('/p')({}))
+    expect([denied.errcode, denied.message]).toEqual([403, '无权查看'])
+
+    setToken('t', 60)
+    const expired = makeClient(async () => reply(401, ''))
+    await failure(expired.client.bytesEndpoint('/p')({}))
+    expect(expired.openPrompt).toHaveBeenCalledTimes(1)
+    expect(getToken()).toBe('')
+
+    const flaky = makeClient(async () => {
+      throw new TypeError('Failed to fetch')
+    })
+    const lost = failure(flaky.client.bytesEndpoint('/p')({}))
+    await vi.advanceTimersByTimeAsync(500)
+    expect((await lost).errcode).toBe(-1)
+    expect(flaky.fetchMock).toHaveBeenCalledTimes(2)
+  })
+})

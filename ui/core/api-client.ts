@@ -44,6 +44,9 @@ export type Endpoint<Req extends object = Record<string, unknown>, Res = unknown
   options?: RequestOptions,
 ) => Promise<Res>
 
+/** A successful reply parsed as JSON here, or handed over as bytes. */
+type ReplyReading = 'json' | 'bytes'
+
 export const DEFAULT_OPTIONS = {
   method: 'POST',
   timeout: 5000,
@@ -81,7 +84,28 @@ export class ApiClient {
       this.request<Res>(path, body, { ...options, method: options?.method ?? method })
   }
 
-  async request<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+  /**
+   * Like `endpoint`, but a successful reply comes back as its bytes, unparsed: for replies large
+   * enough that the caller parses them off the main thread. Failures are read and raised as usual.
+   */
+  bytesEndpoint<Req extends object = Record<string, unknown>>(
+    path: string,
+    method?: string,
+  ): Endpoint<Req, ArrayBuffer> {
+    return (body, options) =>
+      this.send<ArrayBuffer>(path, body, { ...options, method: options?.method ?? method }, 'bytes')
+  }
+
+  request<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+    return this.send<T>(path, body, options, 'json')
+  }
+
+  private async send<T>(
+    path: string,
+    body: unknown,
+    options: RequestOptions,
+    read: ReplyReading,
+  ): Promise<T> {
     const method = (options.method ?? DEFAULT_OPTIONS.method).toUpperCase()
     const timeout = options.timeout ?? DEFAULT_OPTIONS.timeout
     const retry = options.retry ?? DEFAULT_OPTIONS.retry
@@ -106,7 +130,7 @@ export class ApiClient {
 
     for (let attempt = 0; attempt <= retry; attempt++) {
       try {
-        return (await this.attempt(outgoing, method, payload, timeout, options.signal)) as T
+        return (await this.attempt(outgoing, method, payload, timeout, options.signal, read)) as T
       } catch (error) {
         const failure = error as ApiError
         const transient =
@@ -124,6 +148,7 @@ export class ApiClient {
     payload: BodyInit | undefined,
     timeout: number,
     callerSignal: AbortSignal | undefined,
+    read: ReplyReading,
   ): Promise<unknown> {
     const controller = callerSignal ? undefined : new AbortController()
     let timedOut = false
@@ -140,6 +165,12 @@ export class ApiClient {
         body: payload,
         signal: callerSignal ?? controller?.signal,
       })
+      if (response.status === 200 && read === 'bytes') {
+        const bytes = await response.arrayBuffer()
+        // The session interceptors read only the headers of a successful reply.
+        for (const intercept of this.responseInterceptors) intercept(response, undefined)
+        return bytes
+      }
       const text = await response.text()
       let body: unknown
       let unreadable: Error | undefined
