@@ -218,35 +218,19 @@ describe('session handling in replies', () => {
   })
 })
 
-describe('an endpoint that hands over the bytes of its reply', () => {
-  it('returns a successful reply unparsed, with the token sent and a refreshed one stored', async () => {
-    setToken('old', 60)
-    const { client, fetchMock } = makeClient(async () =>
-      reply(200, '{"items": [1', { 'Refresh-Access-Token': 'new-token' }),
-    )
-    const bytes = await client.bytesEndpoint('/api/v1/x/y', 'POST')({})
-    expect(new TextDecoder().decode(bytes)).toBe('{"items": [1')
-    expect(new Headers(fetchMock.mock.calls[0][1]?.headers).get('Authorization')).toBe('Bearer old')
-    expect(getToken()).toBe('new-token')
-  })
-
-  it('raises refusals, an expired sign-in and transport failures as every endpoint does', async () => {
-    const refused = makeClient(async () => reply(403, { code: 403, message: '无权查看' }))
-    const denied = await failure(refused.client.bytesEndpoint('/p')({}))
-    expect([denied.errcode, denied.message]).toEqual([403, '无权查看'])
-
-    setToken('t', 60)
-    const expired = makeClient(async () => reply(401, ''))
-    await failure(expired.client.bytesEndpoint('/p')({}))
-    expect(expired.openPrompt).toHaveBeenCalledTimes(1)
-    expect(getToken()).toBe('')
-
-    const flaky = makeClient(async () => {
-      throw new TypeError('Failed to fetch')
+describe('a request sent from elsewhere', () => {
+  it('gets the address and token of the client, and its reply still drives the session', () => {
+    setToken('tok-1', 60)
+    const { client, openPrompt } = makeClient(async () => reply(200, {}))
+    expect(client.outgoing('/api/v1/x/y')).toEqual({
+      url: 'http://svc.test/api/v1/x/y',
+      headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1' },
     })
-    const lost = failure(flaky.client.bytesEndpoint('/p')({}))
-    await vi.advanceTimersByTimeAsync(500)
-    expect((await lost).errcode).toBe(-1)
-    expect(flaky.fetchMock).toHaveBeenCalledTimes(2)
+
+    client.received(new Response(null, { status: 200, headers: { 'Refresh-Access-Token': 'n' } }))
+    expect(getToken()).toBe('n')
+    client.received(new Response(null, { status: 401 }))
+    expect(openPrompt).toHaveBeenCalledTimes(1)
+    expect(getToken()).toBe('')
   })
 })

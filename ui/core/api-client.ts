@@ -44,9 +44,6 @@ export type Endpoint<Req extends object = Record<string, unknown>, Res = unknown
   options?: RequestOptions,
 ) => Promise<Res>
 
-/** A successful reply parsed as JSON here, or handed over as bytes. */
-type ReplyReading = 'json' | 'bytes'
-
 export const DEFAULT_OPTIONS = {
   method: 'POST',
   timeout: 5000,
@@ -85,27 +82,22 @@ export class ApiClient {
   }
 
   /**
-   * Like `endpoint`, but a successful reply comes back as its bytes, unparsed: for replies large
-   * enough that the caller parses them off the main thread. Failures are read and raised as usual.
+   * The request to `path` as this client sends it: its address and headers, the token included.
+   * For a request sent from elsewhere, such as a worker that reads a large reply off the main
+   * thread; `received` then hands the reply's status and headers back.
    */
-  bytesEndpoint<Req extends object = Record<string, unknown>>(
-    path: string,
-    method?: string,
-  ): Endpoint<Req, ArrayBuffer> {
-    return (body, options) =>
-      this.send<ArrayBuffer>(path, body, { ...options, method: options?.method ?? method }, 'bytes')
+  outgoing(path: string, headers: Record<string, string> = DEFAULT_OPTIONS.headers) {
+    const outgoing: OutgoingRequest = { url: this.deps.baseUrl + path, headers: { ...headers } }
+    for (const intercept of this.requestInterceptors) intercept(outgoing)
+    return outgoing
   }
 
-  request<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
-    return this.send<T>(path, body, options, 'json')
+  /** A reply to an `outgoing` request, received elsewhere: the session follows it as usual. */
+  received(response: Response): void {
+    for (const intercept of this.responseInterceptors) intercept(response, undefined)
   }
 
-  private async send<T>(
-    path: string,
-    body: unknown,
-    options: RequestOptions,
-    read: ReplyReading,
-  ): Promise<T> {
+  async request<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
     const method = (options.method ?? DEFAULT_OPTIONS.method).toUpperCase()
     const timeout = options.timeout ?? DEFAULT_OPTIONS.timeout
     const retry = options.retry ?? DEFAULT_OPTIONS.retry
@@ -125,12 +117,11 @@ export class ApiClient {
       }
     }
 
-    const outgoing: OutgoingRequest = { url: this.deps.baseUrl + path, headers }
-    for (const intercept of this.requestInterceptors) intercept(outgoing)
+    const outgoing = this.outgoing(path, headers)
 
     for (let attempt = 0; attempt <= retry; attempt++) {
       try {
-        return (await this.attempt(outgoing, method, payload, timeout, options.signal, read)) as T
+        return (await this.attempt(outgoing, method, payload, timeout, options.signal)) as T
       } catch (error) {
         const failure = error as ApiError
         const transient =
@@ -148,7 +139,6 @@ export class ApiClient {
     payload: BodyInit | undefined,
     timeout: number,
     callerSignal: AbortSignal | undefined,
-    read: ReplyReading,
   ): Promise<unknown> {
     const controller = callerSignal ? undefined : new AbortController()
     let timedOut = false
@@ -165,12 +155,6 @@ export class ApiClient {
         body: payload,
         signal: callerSignal ?? controller?.signal,
       })
-      if (response.status === 200 && read === 'bytes') {
-        const bytes = await response.arrayBuffer()
-        // The session interceptors read only the headers of a successful reply.
-        for (const intercept of this.responseInterceptors) intercept(response, undefined)
-        return bytes
-      }
       const text = await response.text()
       let body: unknown
       let unreadable: Error | undefined
