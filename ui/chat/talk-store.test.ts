@@ -56,6 +56,18 @@ describe('loading the list', () => {
     expect(talk.items[0].draft_text).toBe('half a thought')
     // the private peers only, in list order
     expect(port.refreshPresence).toHaveBeenCalledWith([5, 6])
+
+    // after a navigation only the peers not known yet; none at all when every one is known
+    const known = new Map([[5, false]])
+    provideContactPort({ ...port, isPeerOnline: (id: number) => known.get(id) })
+    port.refreshPresence.mockClear()
+    await talk.refreshSessionFriendsPresence(true)
+    expect(port.refreshPresence).toHaveBeenCalledWith([6])
+    known.set(6, true)
+    await talk.refreshSessionFriendsPresence(true)
+    expect(port.refreshPresence).toHaveBeenCalledTimes(1)
+    await talk.refreshSessionFriendsPresence()
+    expect(port.refreshPresence).toHaveBeenLastCalledWith([5, 6])
   })
 
   it('keeps rows that live messages changed while the request was in flight', async () => {

@@ -145,12 +145,13 @@ export const useTalkStore = defineStore('talk', {
       return contactPort().refreshPresence(userIds)
     },
 
-    /** The presence of every distinct private peer, in list order. */
-    async refreshSessionFriendsPresence() {
+    /** The presence of every distinct private peer, in list order; or of those not known yet. */
+    async refreshSessionFriendsPresence(onlyUnknown = false) {
       if (this.loadStatus !== LoadStatus.Loaded || this.items.length === 0) return
+      const known = (id: number) => onlyUnknown && contactPort().isPeerOnline(id) !== undefined
       const peers = new Set<number>()
-      for (const item of this.friendItems) if (item.to_from_id > 0) peers.add(item.to_from_id)
-      await this.refreshPeersOnlineStatus([...peers])
+      for (const { to_from_id: id } of this.friendItems) if (id > 0 && !known(id)) peers.add(id)
+      if (peers.size) await this.refreshPeersOnlineStatus([...peers])
     },
 
     /** Opens a conversation from anywhere, creating its session first when the list lacks it. */

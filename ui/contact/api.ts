@@ -322,7 +322,9 @@ export const fetchOrganizeDepartmentList = http.endpoint<EmptyRequest, ItemsRepl
   '/api/v1/organize/department-list',
   'POST',
 )
+/** Also requested from a worker (organize/personnel-reader.ts): the list can be very long. */
+export const ORGANIZE_PERSONNEL_LIST = '/api/v1/organize/personnel-list'
 export const fetchOrganizePersonnelList = http.endpoint<EmptyRequest, ItemsReply<PersonnelItem>>(
-  '/api/v1/organize/personnel-list',
+  ORGANIZE_PERSONNEL_LIST,
   'POST',
 )

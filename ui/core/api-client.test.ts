@@ -217,3 +217,20 @@ describe('session handling in replies', () => {
     expect(openPrompt).toHaveBeenCalledTimes(1)
   })
 })
+
+describe('a request sent from elsewhere', () => {
+  it('gets the address and token of the client, and its reply still drives the session', () => {
+    setToken('tok-1', 60)
+    const { client, openPrompt } = makeClient(async () => reply(200, {}))
+    expect(client.outgoing('/api/v1/x/y')).toEqual({
+      url: 'http://svc.test/api/v1/x/y',
+      headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1' },
+    })
+
+    client.received(new Response(null, { status: 200, headers: { 'Refresh-Access-Token': 'n' } }))
+    expect(getToken()).toBe('n')
+    client.received(new Response(null, { status: 401 }))
+    expect(openPrompt).toHaveBeenCalledTimes(1)
+    expect(getToken()).toBe('')
+  })
+})

@@ -81,6 +81,22 @@ export class ApiClient {
       this.request<Res>(path, body, { ...options, method: options?.method ?? method })
   }
 
+  /**
+   * The request to `path` as this client sends it: its address and headers, the token included.
+   * For a request sent from elsewhere, such as a worker that reads a large reply off the main
+   * thread; `received` then hands the reply's status and headers back.
+   */
+  outgoing(path: string, headers: Record<string, string> = DEFAULT_OPTIONS.headers) {
+    const outgoing: OutgoingRequest = { url: this.deps.baseUrl + path, headers: { ...headers } }
+    for (const intercept of this.requestInterceptors) intercept(outgoing)
+    return outgoing
+  }
+
+  /** A reply to an `outgoing` request, received elsewhere: the session follows it as usual. */
+  received(response: Response): void {
+    for (const intercept of this.responseInterceptors) intercept(response, undefined)
+  }
+
   async request<T>(path: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
     const method = (options.method ?? DEFAULT_OPTIONS.method).toUpperCase()
     const timeout = options.timeout ?? DEFAULT_OPTIONS.timeout
@@ -101,8 +117,7 @@ export class ApiClient {
       }
     }
 
-    const outgoing: OutgoingRequest = { url: this.deps.baseUrl + path, headers }
-    for (const intercept of this.requestInterceptors) intercept(outgoing)
+    const outgoing = this.outgoing(path, headers)
 
     for (let attempt = 0; attempt <= retry; attempt++) {
       try {

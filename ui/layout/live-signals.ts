@@ -12,7 +12,10 @@ export function startLiveSignals(router: Router): () => void {
   const talk = useTalkStore()
   const stops = [
     startUnreadTitle(() => talk.talkUnreadNum),
-    startPresenceRefresher(router, () => void talk.refreshSessionFriendsPresence()),
+    startPresenceRefresher(
+      router,
+      (which) => void talk.refreshSessionFriendsPresence(which === 'unknown'),
+    ),
     lendRouterForNotices(router),
   ]
   return () => stops.forEach((stop) => stop())

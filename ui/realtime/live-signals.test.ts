@@ -51,19 +51,22 @@ describe('the presence refresher', () => {
     return router
   }
 
-  it('refreshes at once and every three minutes while signed in and shown', async () => {
+  it('refreshes all soon after start, every three minutes and when shown again', async () => {
     vi.useFakeTimers()
     setToken('t', 3600)
     const router = await routerAt('/message')
     const refresh = vi.fn()
     const stop = startPresenceRefresher(router, refresh)
-    expect(refresh).toHaveBeenCalledTimes(1)
+    // not inside the task that started it
+    expect(refresh).not.toHaveBeenCalled()
+    vi.advanceTimersByTime(0)
+    expect(refresh.mock.calls).toEqual([['all']])
     vi.advanceTimersByTime(PRESENCE_REFRESH_MS - 1)
     expect(refresh).toHaveBeenCalledTimes(1)
     vi.advanceTimersByTime(1)
-    expect(refresh).toHaveBeenCalledTimes(2)
+    expect(refresh.mock.calls[1]).toEqual(['all'])
 
-    // hidden: no refresh, no timer; shown again: one at once and the period starts over
+    // hidden: no refresh, no timer; shown again: all soon and the period starts over
     const settings = useSettingsStore()
     settings.isLeaveWeb = true
     await nextTick()
@@ -71,19 +74,46 @@ describe('the presence refresher', () => {
     expect(refresh).toHaveBeenCalledTimes(2)
     settings.isLeaveWeb = false
     await nextTick()
-    expect(refresh).toHaveBeenCalledTimes(3)
+    vi.advanceTimersByTime(0)
+    expect(refresh.mock.calls[2]).toEqual(['all'])
 
-    // a navigation restarts the period instead of adding a second timer
+    // a navigation asks only about the unknown peers and restarts the period
     vi.advanceTimersByTime(PRESENCE_REFRESH_MS / 2)
     await router.push('/contact')
-    expect(refresh).toHaveBeenCalledTimes(4)
+    expect(refresh).toHaveBeenCalledTimes(3)
+    vi.advanceTimersByTime(0)
+    expect(refresh.mock.calls[3]).toEqual(['unknown'])
     vi.advanceTimersByTime(PRESENCE_REFRESH_MS)
-    expect(refresh).toHaveBeenCalledTimes(5)
+    expect(refresh.mock.calls[4]).toEqual(['all'])
 
     // signed out while the timer runs: its tick checks first
     removeToken()
     vi.advanceTimersByTime(PRESENCE_REFRESH_MS)
     expect(refresh).toHaveBeenCalledTimes(5)
+    stop()
+    expect(vi.getTimerCount()).toBe(0)
+  })
+
+  it('makes one refresh of the reasons that come before it ran, all when one asked for all', async () => {
+    vi.useFakeTimers()
+    setToken('t', 3600)
+    const router = await routerAt('/message')
+    const refresh = vi.fn()
+    const stop = startPresenceRefresher(router, refresh)
+    await router.push('/contact')
+    await router.push('/message')
+    vi.advanceTimersByTime(0)
+    expect(refresh.mock.calls).toEqual([['all']])
+    await router.push('/contact')
+    await router.push('/message')
+    vi.advanceTimersByTime(0)
+    expect(refresh.mock.calls).toEqual([['all'], ['unknown']])
+    // navigating away before it ran, to where no refresh is wanted: none runs
+    await router.push('/contact')
+    removeToken()
+    await router.push('/auth/login')
+    vi.advanceTimersByTime(0)
+    expect(refresh).toHaveBeenCalledTimes(2)
     stop()
     expect(vi.getTimerCount()).toBe(0)
   })

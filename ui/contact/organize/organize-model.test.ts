@@ -1,12 +1,10 @@
 import { describe, expect, it } from 'vitest'
 import type { DepartmentItem, PersonnelItem } from '../api'
-import {
-  buildDepartmentTree,
-  filterMembers,
-  headerPath,
-  pinyinOrder,
-  toOrgMembers,
-} from './organize-model'
+import { buildDepartmentTree, filterMembers, headerPath, pinyinOrder } from './organize-model'
+import { membersFromColumns, toMemberColumns } from './member-columns'
+import { readPersonnelReply } from './personnel-reply'
+
+const toOrgMembers = (items: PersonnelItem[]) => membersFromColumns(toMemberColumns(items))
 
 const dept = (dept_id: number, parent_id: number, dept_name: string, ancestors: string) =>
   ({ dept_id, parent_id, dept_name, ancestors, count: 0 }) as DepartmentItem
@@ -113,5 +111,31 @@ describe('members', () => {
       },
     ])
     expect(member.positions.map((p) => p.name)).toEqual(['组长', '工程师'])
+  })
+})
+
+describe('the personnel reply', () => {
+  it('reads its members and nothing from a reply without them', () => {
+    const items = [person(7, '王五', 3, '-1,1'), null, 'x', person(8, '赵六', 12, '-1')]
+    expect(membersFromColumns(readPersonnelReply({ items })).map((m) => m.user_id)).toEqual([7, 8])
+    for (const reply of [null, {}, { items: 'x' }, [1, 2], 'text']) {
+      expect(membersFromColumns(readPersonnelReply(reply))).toEqual([])
+    }
+  })
+
+  it('makes the same rows whichever part of the columns is read', () => {
+    const columns = toMemberColumns([
+      { ...person(1, '甲', 1, '-1'), position_items: [{ name: '组长', sort: 1 }] },
+      person(2, '乙', 3, '-1,1'),
+      { ...person(3, '丙', 9, '-1,40'), dept_item: undefined },
+    ])
+    const whole = membersFromColumns(columns)
+    expect([...membersFromColumns(columns, 0, 1), ...membersFromColumns(columns, 1)]).toEqual(whole)
+    // 丙 (bing), 甲 (jia), 乙 (yi)
+    expect(whole.map((m) => [m.user_id, m.path, m.positions.length])).toEqual([
+      [3, '', 0],
+      [1, '-1,1', 1],
+      [2, '-1,1,3', 0],
+    ])
   })
 })

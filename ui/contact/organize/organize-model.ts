@@ -1,6 +1,6 @@
 // The organization directory as the view draws it: departments linked into a tree with their
 // paths and breadcrumbs, and members with the path of their department, sorted and filtered.
-import type { DepartmentItem, PersonnelItem } from '../api'
+import type { DepartmentItem } from '../api'
 
 /** The department entry that stands for the whole enterprise. */
 export const WHOLE_ENTERPRISE = -1
@@ -27,7 +27,7 @@ export interface OrgMember {
   path: string
 }
 
-function joinPath(ancestors: string, id: number): string {
+export function joinPath(ancestors: string, id: number): string {
   return ancestors ? `${ancestors},${id}` : String(id)
 }
 
@@ -78,34 +78,11 @@ const collator = new Intl.Collator('zh-CN')
 /**
  * The indexes of `names` in pinyin order (zh-CN collation: Han by pinyin, then Latin), equal
  * names in list order. Comparing twenty thousand names this way takes longer than a frame, so
- * the directory runs it in a worker (pinyin-order.worker.ts).
+ * the directory runs it in a worker (personnel-reader.worker.ts).
  */
 export function pinyinOrder(names: readonly string[]): Uint32Array {
   const order = Uint32Array.from(names.keys())
   return order.sort((a, b) => collator.compare(names[a], names[b]) || a - b)
-}
-
-/**
- * Members with their department's path and ordered positions, in `order` (indexes into
- * `items`; by default the nicknames' pinyin order).
- */
-export function toOrgMembers(
-  items: readonly PersonnelItem[],
-  order: ArrayLike<number> = pinyinOrder(items.map((item) => item.nickname ?? '')),
-): OrgMember[] {
-  return Array.from(order, (index) => {
-    const item = items[index]
-    return {
-      user_id: item.user_id,
-      nickname: item.nickname ?? '',
-      avatar: item.avatar ?? '',
-      gender: item.gender ?? 0,
-      motto: item.motto ?? '',
-      remark: item.remark ?? '',
-      positions: [...(item.position_items ?? [])].sort((a, b) => a.sort - b.sort),
-      path: item.dept_item ? joinPath(item.dept_item.ancestors ?? '', item.dept_item.dept_id) : '',
-    }
-  })
 }
 
 /** The nickname holds `search` as typed; the member sits in the chosen department or below it. */
