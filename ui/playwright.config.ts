@@ -7,7 +7,8 @@ const PREVIEW_URL = 'http://127.0.0.1:4173'
 
 export default defineConfig({
   testDir: 'e2e',
-  timeout: 30_000,
+  // Two spec files share the machine at a time: a test that signs in several users needs a minute.
+  timeout: 60_000,
   // Spec files run two at a time (each starts its own service); a file's tests run in order.
   fullyParallel: false,
   workers: 2,
