@@ -7,11 +7,12 @@ const PREVIEW_URL = 'http://127.0.0.1:4173'
 
 export default defineConfig({
   testDir: 'e2e',
-  // Two spec files share the machine at a time: a test that signs in several users needs a minute.
+  // A test that signs in several users on a busy machine needs a minute.
   timeout: 60_000,
-  // Spec files run two at a time (each starts its own service); a file's tests run in order.
+  // One spec file at a time: with two, the machine's two cores are shared by two browsers and two
+  // services, and the list-scrolling tests became timing-sensitive.
   fullyParallel: false,
-  workers: 2,
+  workers: 1,
   reporter: [[process.env.CI ? 'line' : 'list'], ['./e2e/failure-digest.ts']],
   use: {
     baseURL: externalBaseUrl ?? PREVIEW_URL,
