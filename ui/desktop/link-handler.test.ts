@@ -66,3 +66,21 @@ it('opens links into the application in place', () => {
   remove()
   expect(open.mock.calls).toEqual([['/note?article_id=3&share_token=t']])
 })
+
+it('leaves a link that the page already handled, such as a router link, to that handler', () => {
+  installFakeShell()
+  document.body.innerHTML = '<a href="http://localhost/contact/organize">x</a>'
+  const anchor = document.querySelector('a')!
+  anchor.addEventListener('click', (event) => event.preventDefault())
+  const open = vi.spyOn(window, 'open').mockImplementation(() => null)
+  const openInApp = vi.fn()
+  const remove = installLinkHandler(document.body, {
+    route: () => '/contact/organize',
+    open: openInApp,
+  })
+  anchor.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }))
+  remove()
+  expect(open).not.toHaveBeenCalled()
+  expect(openInApp).not.toHaveBeenCalled()
+  open.mockRestore()
+})

@@ -2,7 +2,8 @@
 // other anchor opens in a new browsing context. Only web, mail and phone addresses are opened at
 // all: a javascript: or file: address from someone's message never runs or reaches the disk.
 // Links into the application itself (a shared note) are opened in place by the router, and the
-// download links our own code clicks are left to the web view, which saves the file.
+// download links our own code clicks are left to the web view, which saves the file. A click that
+// the page already handled (a router link has navigated in place) is not opened a second time.
 import { invoke, isDesktop } from './bridge'
 
 const OPENABLE = new Set(['http:', 'https:', 'mailto:', 'tel:'])
@@ -33,6 +34,7 @@ export function installLinkHandler(
   inApp?: { route: InAppRoute; open: (path: string) => void },
 ): () => void {
   const onClick = (event: MouseEvent) => {
+    if (event.defaultPrevented) return
     const anchor = event.target
     if (!(anchor instanceof HTMLAnchorElement)) return
     if (downloadable(anchor)) return
