@@ -63,6 +63,8 @@ test('departments are browsed and a colleague who is no friend is messaged', asy
   await expect(me).toHaveURL(/\/contact\/organize$/)
   await expect(me.locator('.organize-view__path')).toContainText('企业成员')
   await expect(me.locator('.organize-row').first()).toBeVisible()
+  // The menu entry navigated in place; no second window of the application was opened.
+  expect(me.context().pages()).toHaveLength(1)
 
   // A department shows its own members and those below it; its names head the list.
   await me.locator('.n-tree-node').filter({ hasText: '后端组' }).click()
