@@ -39,7 +39,13 @@ export interface RunningService {
   stop(): Promise<void>
 }
 
-async function launch(port: number, dataDir: string, extraArgs: string[]): Promise<ChildProcess> {
+interface Launched {
+  child: ChildProcess
+  /** Everything the process wrote to stdout and stderr so far. */
+  output(): string
+}
+
+async function launch(port: number, dataDir: string, extraArgs: string[]): Promise<Launched> {
   const child: ChildProcess = spawn(
     serviceBinary,
     [
@@ -68,7 +74,8 @@ async function launch(port: number, dataDir: string, extraArgs: string[]): Promi
   for (;;) {
     if (child.exitCode !== null) throw new Error(`service exited early:\n${output}`)
     try {
-      if ((await fetch(`http://127.0.0.1:${port}/settings.js`)).ok) return child
+      if ((await fetch(`http://127.0.0.1:${port}/settings.js`)).ok)
+        return { child, output: () => output }
     } catch {
       // not listening yet
     }
@@ -80,31 +87,43 @@ async function launch(port: number, dataDir: string, extraArgs: string[]): Promi
   }
 }
 
-async function terminate(child: ChildProcess): Promise<void> {
-  if (child.exitCode !== null) return
-  const exited = new Promise((resolve) => child.once('exit', resolve))
-  child.kill('SIGTERM')
-  await exited
+/**
+ * Stops the process and fails when it did not end cleanly: a crash, or a sanitizer's report in a
+ * sanitizer build, shows here with the end of what the service wrote.
+ */
+async function terminate({ child, output }: Launched): Promise<void> {
+  if (child.exitCode === null && child.signalCode === null) {
+    const exited = new Promise((resolve) => child.once('exit', resolve))
+    child.kill('SIGTERM')
+    await exited
+  }
+  if (child.exitCode !== 0) {
+    const how = child.signalCode ?? `code ${child.exitCode}`
+    throw new Error(`the service ended with ${how}:\n${output().slice(-8000)}`)
+  }
 }
 
 export async function startService(extraArgs: string[] = []): Promise<RunningService> {
   const port = await freePort()
   const dataDir = mkdtempSync(path.join(tmpdir(), 'quoril-e2e-'))
-  let child = await launch(port, dataDir, extraArgs)
+  let service = await launch(port, dataDir, extraArgs)
   return {
     baseUrl: `http://127.0.0.1:${port}`,
     dataDir,
     async restart() {
-      await terminate(child)
-      child = await launch(port, dataDir, extraArgs)
+      await terminate(service)
+      service = await launch(port, dataDir, extraArgs)
     },
-    halt: () => terminate(child),
+    halt: () => terminate(service),
     async resume() {
-      child = await launch(port, dataDir, extraArgs)
+      service = await launch(port, dataDir, extraArgs)
     },
     async stop() {
-      await terminate(child)
-      rmSync(dataDir, { recursive: true, force: true })
+      try {
+        await terminate(service)
+      } finally {
+        rmSync(dataDir, { recursive: true, force: true })
+      }
     },
   }
 }

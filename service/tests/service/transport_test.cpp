@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "accounts.hpp"
@@ -79,22 +82,33 @@ TEST(Connections, OverTheCapNewConnectionsAreClosedAtOnce) {
   EXPECT_EQ(capped.stop(), 0);
 }
 
-// gcc says it builds with sanitizers by a macro, clang through __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORIL_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORIL_SANITIZED 1
-#endif
+// Sets an environment variable until the end of the scope; children started meanwhile inherit it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      before_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (before_)
+      ::setenv(name_, before_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
 
 TEST(Connections, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
-#if defined(QUORIL_SANITIZED)
-  // The undefined-behaviour checker opens files to check each virtual call, so without
-  // descriptors it reports every error code the service makes; the debug build runs this.
-  GTEST_SKIP() << "needs descriptors the sanitizer runtime takes";
-#endif
+  // In a sanitizer build the dynamic-type check opens a pipe to look at an object; without
+  // descriptors it cannot, and reports a fault where there is none. That check alone is built
+  // recoverable, so the starved child is told to carry on past it.
+  const ScopedEnv carry_on("UBSAN_OPTIONS", "halt_on_error=0");
   // The child inherits the lowered limit; this process gets its own back at once.
   rlimit original{};
   ::getrlimit(RLIMIT_NOFILE, &original);
