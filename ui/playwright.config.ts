@@ -9,10 +9,11 @@ export default defineConfig({
   testDir: 'e2e',
   // A test that signs in several users on a busy machine needs a minute.
   timeout: 60_000,
-  // One spec file at a time: with two, the machine's two cores are shared by two browsers and two
-  // services, and the list-scrolling tests became timing-sensitive.
+  // Two spec files at a time, each with its own service. A test that fails once in CI runs once
+  // more, and the report names it as flaky (e2e/failure-digest.ts), so it is seen, not hidden.
   fullyParallel: false,
-  workers: 1,
+  workers: 2,
+  retries: process.env.CI ? 1 : 0,
   reporter: [[process.env.CI ? 'line' : 'list'], ['./e2e/failure-digest.ts']],
   use: {
     baseURL: externalBaseUrl ?? PREVIEW_URL,

@@ -1,5 +1,6 @@
 // Repeats each failure's error at the very end of the run, so a log that keeps only its tail
-// still says what went wrong and where.
+// still says what went wrong and where. A test that failed and then passed when run again is
+// listed too, marked flaky.
 import type { FullResult, Reporter, TestCase, TestResult } from '@playwright/test/reporter'
 
 const ANSI = new RegExp(String.fromCharCode(27) + '\\[[0-9;]*m', 'g')
@@ -22,7 +23,9 @@ export default class FailureDigest implements Reporter {
     if (this.failures.length === 0) return
     console.log('\nFailures, in short:')
     for (const { test, result } of this.failures) {
-      console.log(`\n✘ ${test.titlePath().filter(Boolean).join(' › ')} (${result.status})`)
+      const flaky = test.outcome() === 'flaky' ? ', flaky: passed when run again' : ''
+      const title = test.titlePath().filter(Boolean).join(' › ')
+      console.log(`\n✘ ${title} (${result.status}${flaky})`)
       for (const error of result.errors) {
         const text = (error.message ?? error.value ?? '').replace(ANSI, '')
         const where = error.location ? `    at ${error.location.file}:${error.location.line}` : ''
