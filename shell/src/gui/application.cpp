@@ -1,10 +1,12 @@
 #include "application.h"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +33,18 @@ namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 constexpr guint kWebProcessMemoryLimitMb = 1024;
+
+// Every load decodes the page's files here, the script alone over a megabyte. glibc raises its
+// mmap threshold to the largest block freed so far, so later ones land in the heap, which it
+// trims only once twice that much lies free at its top: a fixed threshold hands each large
+// buffer back to the system as soon as WebKit is done with it. A user's own tuning stands.
+void return_large_buffers_to_system() {
+  const char* tunables = g_getenv("GLIBC_TUNABLES");
+  if (g_getenv("MALLOC_MMAP_THRESHOLD_") != nullptr ||
+      (tunables != nullptr && std::strstr(tunables, "glibc.malloc.mmap_threshold") != nullptr))
+    return;
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's own starting value
+}
 
 [[noreturn]] void abort_with(const char* message) {
   std::fprintf(stderr, "%s\n", message);
@@ -267,6 +281,7 @@ class AppBuilder {
 }  // namespace
 
 int run(int argc, char** argv) {
+  return_large_buffers_to_system();
   auto options = parse_options(argc, argv, g_getenv("QUORIL_DEV_URL"));
   if (!options) {
     std::fprintf(stderr, "QuorilIM: %s\n", options.error().message.c_str());

@@ -1,7 +1,9 @@
 #include "scheme_handler.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "content_policy.h"
 #include "gobject_ptr.h"
@@ -21,10 +23,15 @@ bool is_text(std::string_view type) {
 void respond(WebKitURISchemeRequest* request, guint status, std::string_view type, std::string body,
              const std::string& policy) {
   const std::string reason = status == 200 ? "OK" : "Not Found";
-  GBytesPtr bytes(g_bytes_new(body.data(), body.size()));
+  const auto size = static_cast<gint64>(body.size());
+  // The stream reads the decoded file where it lies: the interface's script is over a megabyte,
+  // and a second copy of it would only grow the heap.
+  auto* owned = new std::string(std::move(body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      owned));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), status, reason.c_str());
   const std::string mime(type);
   webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
