@@ -49,4 +49,20 @@ describe('the message list', () => {
     expect(remembered(wrapper).every((id) => id.startsWith('b'))).toBe(true)
     wrapper.unmount()
   })
+
+  it.each([
+    ['a following list makes the rows at its end', true, 49],
+    ['a list read from the top makes its first rows', false, 0],
+  ])('%s when its records come', async (_, follow, expected) => {
+    const wrapper = mount(ChatPlus, {
+      props: { records: [], ownId: 1, follow },
+      attachTo: document.body,
+      global: { stubs: { 'im-avatar': true } },
+    })
+    await wrapper.setProps({ records: records('a', 50) })
+    const made = wrapper.findAll('[data-index]').map((row) => Number(row.attributes('data-index')))
+    expect(made).toContain(expected)
+    expect(made).not.toContain(49 - expected)
+    wrapper.unmount()
+  })
 })
