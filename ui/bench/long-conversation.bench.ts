@@ -1,8 +1,11 @@
 // A conversation of 100,000 messages of mixed kinds, paged by 30 as the service pages it: the
-// time from the click on its row to its newest message painted, for the first conversation opened
-// and for a switch from another one (goal: under 100 ms), the rows that exist in
-// the page (goal: under 200), and the longest main-thread task while the view scrolls back
-// through 2,000 of them (goal: none above 50 ms). A conversation of 1,000 is measured beside it.
+// time from the click on its row to its newest message painted, for the first conversation opened,
+// for a switch from another one (goal: under 100 ms) and for a switch back to one left a moment
+// ago, the rows that exist in the page (goal: under 200), and the longest main-thread task while
+// the view scrolls back through 2,000 of them (goal: none above 50 ms). A conversation of 1,000 is
+// measured beside it. The service is played by route interception, whose replies take as long as
+// the reference service's over loopback (a page of 30 alone or beside two other requests, the
+// two measured in one browser), so the figures are not raised by the stand-in.
 import { test, type Page } from '@playwright/test'
 import { SELF_UID, manySessions, minutesAgo, serveTalk } from '../e2e/talk-routes'
 import { atScales, printComparison, printLoadAndGoals } from './list-bench'
@@ -63,46 +66,72 @@ async function openPage(page: Page, total: number) {
 
 /**
  * Milliseconds from a click on the conversation's row to the frame that shows its newest message
- * painted: the header names it, the row of `lastId` is inside the list's view, and the task after
- * that frame has run (a frame's task runs its animation callbacks, then paints).
+ * painted: the header names it, the row of `lastId` is inside the list's view with the message
+ * drawn in it, and the task after that frame has run (a frame's task runs its animation callbacks,
+ * then paints). The page starts looking at the click itself, so the time the automation takes to
+ * report the click is not in it.
  */
 async function openTimed(page: Page, name: string, lastId: string) {
-  await page.evaluate(() =>
-    document.addEventListener(
-      'click',
-      () => ((window as unknown as { __clicked: number }).__clicked = performance.now()),
-      { capture: true, once: true },
-    ),
+  await page.evaluate(
+    ({ name, lastId }) => {
+      const shown = () => {
+        if (document.querySelector('.chat-header__name')?.textContent?.trim() !== name) return false
+        const row = document.querySelector(`[data-msg-id="${lastId}"]`)
+        const view = document.querySelector('.message-list .chat-plus__scroller')
+        // The message itself, not only the row's frame: a kind's view may still be loading.
+        const content = row?.querySelector('.message-row__bubble > *')
+        if (!row || !view || !content?.getBoundingClientRect().height) return false
+        const [box, frame] = [row.getBoundingClientRect(), view.getBoundingClientRect()]
+        return box.top >= frame.top - 1 && box.bottom <= frame.bottom + 1
+      }
+      const page = window as unknown as { __drawnMs: Promise<number> }
+      page.__drawnMs = new Promise((done) =>
+        document.addEventListener(
+          'click',
+          () => {
+            const clicked = performance.now()
+            const check = () =>
+              shown()
+                ? setTimeout(() => done(performance.now() - clicked))
+                : requestAnimationFrame(check)
+            requestAnimationFrame(check)
+          },
+          { capture: true, once: true },
+        ),
+      )
+    },
+    { name, lastId },
   )
   await page
     .locator('.talk-item')
     .filter({ has: page.locator('.talk-item__name', { hasText: new RegExp(`^\\s*${name}\\s*$`) }) })
     .click()
-  return page.evaluate(
-    async ({ name, lastId }) => {
-      const shown = () => {
-        if (document.querySelector('.chat-header__name')?.textContent?.trim() !== name) return false
-        const row = document.querySelector(`[data-msg-id="${lastId}"]`)
-        const view = document.querySelector('.message-list .chat-plus__scroller')
-        if (!row || !view) return false
-        const [box, frame] = [row.getBoundingClientRect(), view.getBoundingClientRect()]
-        return box.height > 0 && box.top >= frame.top - 1 && box.bottom <= frame.bottom + 1
-      }
-      await new Promise<void>((done) => {
-        const check = () => (shown() ? setTimeout(done) : requestAnimationFrame(check))
-        requestAnimationFrame(check)
-      })
-      return performance.now() - (window as unknown as { __clicked: number }).__clicked
-    },
-    { name, lastId },
+  const ms = await page.evaluate(
+    () => (window as unknown as { __drawnMs: Promise<number> }).__drawnMs,
   )
+  // The opened list follows its growing rows for 400 ms (MessageList's jumpToBottom); the next
+  // switch comes after that, as a reader's would.
+  await page.waitForTimeout(500)
+  return ms
 }
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!
+
+// Private conversations of manySessions(20) shown by their names (no remark, not a group).
+const COLD = ['同事 1', '同事 4', '同事 5', '同事 8', '同事 10']
+const BACK = ['同事 8', '同事 5', '同事 4', '同事 1', '同事 2']
 
 async function measure(page: Page, total: number) {
   await openPage(page, total)
-  // The first conversation opened, then a switch to another of the same length.
+  // The first conversation opened; then switches to others of the same length, each opened for
+  // the first time; then back to ones left a moment ago. Medians of five, the load being shared.
   const openMs = await openTimed(page, '同事 2', `m${total}`)
-  const switchMs = await openTimed(page, '同事 1', `m${total}`)
+  const switches: number[] = []
+  for (const name of COLD) switches.push(await openTimed(page, name, `m${total}`))
+  const backs: number[] = []
+  for (const name of BACK) backs.push(await openTimed(page, name, `m${total}`))
+  const [switchMs, switchBackMs] = [median(switches), median(backs)]
+  const switchMaxMs = Math.max(...switches)
   const rowsMounted = await page.locator('.message-row').count()
 
   // Back through 2,000 messages (the whole of a shorter one), a step of 600 px a frame, as a fast wheel or a dragged bar does;
@@ -126,7 +155,7 @@ async function measure(page: Page, total: number) {
     )
   })
   const rowsAfterScroll = await page.locator('.message-row').count()
-  return { openMs, switchMs, rowsMounted, rowsAfterScroll, ...scroll }
+  return { openMs, switchMs, switchMaxMs, switchBackMs, rowsMounted, rowsAfterScroll, ...scroll }
 }
 
 test('a conversation of 100,000 messages', async ({ browser }) => {

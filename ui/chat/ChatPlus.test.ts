@@ -1,7 +1,6 @@
-import { mount } from '@vue/test-utils'
+import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { nextTick } from 'vue'
 import ChatPlus from './ChatPlus.vue'
 import type { MessageRecord } from './model/message-record'
 
@@ -40,13 +39,30 @@ describe('the message list', () => {
       attachTo: document.body,
       global: { stubs: { 'im-avatar': true } },
     })
-    await nextTick()
+    // Rows are measured once all that enter together are in.
+    await flushPromises()
     expect(remembered(wrapper).length).toBeGreaterThan(0)
     await wrapper.setProps({ records: [] })
     await wrapper.setProps({ records: records('b', 5) })
-    await nextTick()
+    await flushPromises()
     expect(remembered(wrapper).length).toBeGreaterThan(0)
     expect(remembered(wrapper).every((id) => id.startsWith('b'))).toBe(true)
+    wrapper.unmount()
+  })
+
+  it.each([
+    ['a following list makes the rows at its end', true, 49],
+    ['a list read from the top makes its first rows', false, 0],
+  ])('%s when its records come', async (_, follow, expected) => {
+    const wrapper = mount(ChatPlus, {
+      props: { records: [], ownId: 1, follow },
+      attachTo: document.body,
+      global: { stubs: { 'im-avatar': true } },
+    })
+    await wrapper.setProps({ records: records('a', 50) })
+    const made = wrapper.findAll('[data-index]').map((row) => Number(row.attributes('data-index')))
+    expect(made).toContain(expected)
+    expect(made).not.toContain(49 - expected)
     wrapper.unmount()
   })
 })

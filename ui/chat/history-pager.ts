@@ -7,6 +7,7 @@ import { fetchMessageRecords } from './api'
 import { useAsyncMessageStore } from './async-message-store'
 import { useDialogueStore } from './dialogue-store'
 import { DeliveryStatus, parseMessage } from './model/message-record'
+import { keepUnchanged } from './recent-pages'
 
 export const PAGE_SIZE = 30
 
@@ -38,10 +39,12 @@ export function createHistoryPager() {
     )
     // A page for a conversation that is no longer open is dropped whole.
     if (err || serial !== dialogue.serial) return undefined
-    const items = (reply.items ?? []).map((wire) => ({
+    const parsed = (reply.items ?? []).map((wire) => ({
       ...parseMessage(wire),
       status: DeliveryStatus.Sent,
     }))
+    // The newest page replaces what the list showed meanwhile (a page remembered from before).
+    const items = sent === 0 ? keepUnchanged(parsed, dialogue.records) : parsed
     if (sent === 0) {
       dialogue.clearDialogueRecord()
       // Messages still sending or failed are not in the history yet: they follow the newest page.

@@ -1,5 +1,6 @@
 import { expect, test } from '@playwright/test'
-import { useReferenceService } from './reference-service'
+import { signInToken, useReferenceService } from './reference-service'
+import { ServiceApi } from './service-api'
 import { DEMO, messageRow, openAs, row, rowMenu, rowNames } from './signed-in'
 
 const service = useReferenceService()
@@ -133,5 +134,45 @@ test('the row menu pins, mutes, removes, and ends friendships and group membersh
   await expect(row(page, '李明').locator('.talk-item__badge')).toHaveText(['顶'])
   await expect(row(page, '李明').locator('.talk-item__muted')).toBeVisible()
   await expect(row(page, '陈静')).toHaveCount(0)
+  await page.context().close()
+})
+
+test('a conversation left a moment ago is drawn at once on the way back, then takes what came meanwhile', async ({
+  browser,
+}) => {
+  const page = await openAs(browser, service.baseUrl, DEMO.liMing)
+  await row(page, '产品研发群').click()
+  await expect(messageRow(page, '我这边也没问题')).toBeInViewport()
+  await row(page, '刘洋').click()
+  await expect(page.locator('.chat-header__name')).toHaveText('刘洋')
+
+  // While 李明 reads another conversation, 王芳 writes into the group.
+  const wang = new ServiceApi(service.baseUrl, await signInToken(service.baseUrl, DEMO.wangFang))
+  const { items } = (await wang.call('/api/v1/talk/session-list')) as {
+    items: { name: string; talk_mode: number; to_from_id: number }[]
+  }
+  const group = items.find((item) => item.name === '产品研发群')!
+  const text = '回来再看这一条'
+  await wang.call('/api/v1/message/send', {
+    talk_mode: group.talk_mode,
+    to_from_id: group.to_from_id,
+    type: 'text',
+    body: { content: text, text, mentions: [] },
+  })
+
+  // Back to the group while its newest page is held: what it showed is there, at its end.
+  let release = () => {}
+  const held = new Promise<void>((resolve) => (release = resolve))
+  await page.route('**/api/v1/message/records', async (route) => {
+    await held
+    await route.continue()
+  })
+  await row(page, '产品研发群').click()
+  await expect(messageRow(page, '我这边也没问题')).toBeInViewport()
+  await expect(messageRow(page, text)).toHaveCount(0)
+  release()
+  await expect(messageRow(page, text)).toBeInViewport()
+  await expect(page.locator('.message-list')).toHaveAttribute('data-records', '30')
+  await expect(page.getByRole('button', { name: '回到底部' })).not.toHaveClass(/--shown/)
   await page.context().close()
 })
