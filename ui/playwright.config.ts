@@ -9,11 +9,10 @@ export default defineConfig({
   testDir: 'e2e',
   // A test that signs in several users on a busy machine needs a minute.
   timeout: 60_000,
-  // Two spec files at a time, each with its own service. A test that fails once in CI runs once
-  // more, and the report names it as flaky (e2e/failure-digest.ts), so it is seen, not hidden.
+  // Two spec files at a time, each with its own service. The test suite (scripts/test) runs a
+  // failed test once more; the report still names it, as flaky (e2e/failure-digest.ts).
   fullyParallel: false,
   workers: 2,
-  retries: process.env.CI ? 1 : 0,
   reporter: [[process.env.CI ? 'line' : 'list'], ['./e2e/failure-digest.ts']],
   use: {
     baseURL: externalBaseUrl ?? PREVIEW_URL,

@@ -28,3 +28,30 @@ export function isAtBottom(start: HTMLElement): boolean {
   }
   return true
 }
+
+/**
+ * Keeps a list that has just opened at its end while its rows are still growing: at once, then at
+ * each of `steps` (ms, scheduled through `later`), until the reader moves up from where the last
+ * step left it. From then on the list is the reader's.
+ */
+export function followEnd(
+  scroller: () => HTMLElement | undefined,
+  toEnd: () => void,
+  later: (ms: number, run: () => void) => void,
+  steps: readonly number[],
+): void {
+  toEnd()
+  let reached = scroller()?.scrollTop ?? 0
+  let following = true
+  for (const ms of steps)
+    later(ms, () => {
+      const element = scroller()
+      if (!element || !following) return
+      if (element.scrollTop < reached - 1) {
+        following = false
+        return
+      }
+      toEnd()
+      reached = element.scrollTop
+    })
+}
