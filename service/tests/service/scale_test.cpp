@@ -238,6 +238,16 @@ TEST_F(TwoInstances, PresenceOfADeadInstanceLapsesAndEventsSkipTheirSender) {
   dying->flush();
   EXPECT_FALSE(reader->online_elsewhere(424242)) << "gone as soon as it left";
 
+  // The reader subscribes in the background, and what is published before that passes it by:
+  // probe until it hears one, then start afresh. Pub/sub keeps the order, so no probe comes later.
+  for (int i = 0; i < 50; ++i) {
+    dying->forward(Delivery::Signal, {9}, "probe", json::object());
+    std::unique_lock lock(mutex);
+    if (arrived.wait_for(lock, 100ms, [&] { return !heard[1].empty(); })) {
+      heard[1].clear();
+      break;
+    }
+  }
   dying->forward(Delivery::Signal, {1, 2}, "im.message.keyboard", {{"from_id", 1}});
   std::vector<BusEvent> to_reader, to_sender;
   {
