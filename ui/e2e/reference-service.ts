@@ -39,9 +39,12 @@ export interface RunningService {
   stop(): Promise<void>
 }
 
+/** How much of a service's output a failure shows: its end, where a crash or a report is. */
+const OUTPUT_KEPT = 8000
+
 interface Launched {
   child: ChildProcess
-  /** Everything the process wrote to stdout and stderr so far. */
+  /** The end of what the process wrote to stdout and stderr so far (the last OUTPUT_KEPT chars). */
   output(): string
 }
 
@@ -67,8 +70,9 @@ async function launch(port: number, dataDir: string, extraArgs: string[]): Promi
     { stdio: ['ignore', 'pipe', 'pipe'] },
   )
   let output = ''
-  child.stdout?.on('data', (chunk) => (output += chunk))
-  child.stderr?.on('data', (chunk) => (output += chunk))
+  const keep = (chunk: unknown) => (output = (output + String(chunk)).slice(-OUTPUT_KEPT))
+  child.stdout?.on('data', keep)
+  child.stderr?.on('data', keep)
 
   const deadline = Date.now() + 20_000
   for (;;) {
@@ -99,7 +103,7 @@ async function terminate({ child, output }: Launched): Promise<void> {
   }
   if (child.exitCode !== 0) {
     const how = child.signalCode ?? `code ${child.exitCode}`
-    throw new Error(`the service ended with ${how}:\n${output().slice(-8000)}`)
+    throw new Error(`the service ended with ${how}:\n${output()}`)
   }
 }
 
