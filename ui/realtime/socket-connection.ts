@@ -2,9 +2,9 @@
 // reconnection with a growing wait, and dispatch of frames to their subscribers by event name.
 // Transport, timers and page reload come in as dependencies so every path is testable with fake
 // time.
-import { LRUCache } from 'lru-cache'
 import type { Clock } from '@/core/api-client'
 import type { SocketEventHandler } from '@/core/feature'
+import { DedupWindow } from './dedup-window'
 import { EventDispatch } from './event-dispatch'
 
 export const HEARTBEAT_MS = 20_000
@@ -85,18 +85,12 @@ export class SocketConnection {
   private schedule = [...FIRST_SCHEDULE_MS]
   private attemptsLeft = ATTEMPT_BUDGET
   private readonly events = new EventDispatch()
-  private readonly seen: LRUCache<string, true>
+  private readonly seen: DedupWindow
   private readonly clock: SocketClock
 
   constructor(private readonly deps: SocketConnectionDeps) {
     this.clock = deps.clock ?? systemSocketClock
-    this.seen = new LRUCache<string, true>({
-      max: DEDUP_CAPACITY,
-      ttl: DEDUP_TTL_MS,
-      // Read the injected clock on every check instead of caching it behind a real timer.
-      ttlResolution: 0,
-      perf: { now: () => this.clock.now() },
-    })
+    this.seen = new DedupWindow(DEDUP_CAPACITY, DEDUP_TTL_MS, () => this.clock.now())
   }
 
   /** Every subscriber of an event receives it; returns the function that unsubscribes. */
@@ -183,8 +177,8 @@ export class SocketConnection {
     this.stopHeartbeat()
     this.heartbeat = this.clock.setInterval(() => {
       if (this.isConnect()) this.socket?.send(PING_FRAME)
-      // Ids past the duplicate window would otherwise stay until the capacity pushes them out:
-      // on a busy day that is thousands of dead entries held for hours.
+      // Ids past the duplicate window would otherwise count as remembered until new ones push
+      // them out.
       this.seen.purgeStale()
     }, HEARTBEAT_MS)
   }
@@ -220,8 +214,7 @@ export class SocketConnection {
     if (frame.ackid !== undefined && frame.ackid !== null) {
       const ackid = String(frame.ackid)
       this.socket?.send(JSON.stringify({ event: 'ack', ackid }))
-      if (this.seen.has(ackid)) return
-      this.seen.set(ackid, true)
+      if (this.seen.seenBefore(ackid)) return
     }
     if (!this.events.dispatch(frame.event, frame.payload, raw)) {
       console.warn(`WsSocket message event [${frame.event}] not bound...`)
