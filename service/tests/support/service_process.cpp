@@ -5,14 +5,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "store/shared_db.hpp"
-
 namespace quoril::test {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The executable QUORIL_SERVICE_BIN names, else the one of this build; a run that builds only
+// the desktop shell borrows another build's service this way.
+std::string service_executable() {
+  const char* chosen = std::getenv("QUORIL_SERVICE_BIN");
+  std::string path = chosen && *chosen ? chosen : QUORIL_SERVICE_EXE;
+  if (!fs::is_regular_file(path)) {
+    throw std::runtime_error("no service executable at " + path +
+                             ": build quoril-service or set QUORIL_SERVICE_BIN");
+  }
+  return path;
+}
+
+}  // namespace
 
 std::vector<std::string> test_args(std::vector<std::string> more) {
   std::vector<std::string> args{"--dev",      "--password-hash", "minimal", "--threads",
@@ -25,34 +38,6 @@ std::vector<std::string> test_args(std::vector<std::string> more) {
 SharedService& share_service(std::vector<std::string> args) {
   return *static_cast<SharedService*>(
       ::testing::AddGlobalTestEnvironment(new SharedService(std::move(args))));
-}
-
-TestDatabase::TestDatabase() {
-  const char* server = std::getenv("QUORIL_TEST_POSTGRES");
-  if (!server || !*server) {
-    return;
-  }
-  static std::atomic<int> next{0};
-  server_ = server;
-  name_ = "quoril_test_" + std::to_string(::getpid()) + "_" + std::to_string(++next);
-  open_database(server_)->exec("DROP DATABASE IF EXISTS " + name_);
-  open_database(server_)->exec("CREATE DATABASE " + name_);
-  // The server's address names its maintenance database; the test database replaces it.
-  auto query = server_.find('?');
-  auto path = server_.rfind('/', query);
-  address_ = server_.substr(0, path + 1) + name_ +
-             (query == std::string::npos ? "" : server_.substr(query));
-}
-
-TestDatabase::~TestDatabase() {
-  if (name_.empty()) {
-    return;
-  }
-  try {
-    open_database(server_)->exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-  } catch (const std::exception&) {
-    // The server is stopped with the whole run and its directory removed.
-  }
 }
 
 ServiceProcess::ServiceProcess(std::vector<std::string> extra_args, fs::path data_dir)
@@ -87,7 +72,7 @@ void ServiceProcess::start() {
   if (::pipe(pipe_fds) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argv_text{QUORIL_SERVICE_EXE, "--listen", "127.0.0.1:0", "--data",
+  std::vector<std::string> argv_text{service_executable(), "--listen", "127.0.0.1:0", "--data",
                                      data_dir_.string()};
   argv_text.insert(argv_text.end(), args_.begin(), args_.end());
   pid_ = ::fork();
