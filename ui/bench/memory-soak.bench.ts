@@ -1,10 +1,11 @@
 // A working day compressed: one signed-in interface receives 50,000 messages (SOAK_MESSAGES)
 // across its conversations from the real service while the user switches conversations, scrolls
 // back through history and the connection drops now and then. After the first 1,000 messages
-// and at the end: the page's JS heap after a forced collection, the summed PSS of the browser's
-// processes, and the service's RSS and open descriptors. Goals: heap ≤ 1.2×, PSS ≤ 1.3×, the
-// service flat. SOAK_CENSUS=1 also counts the heap's objects by constructor at both points and
-// prints the kinds that grew from the first to the last; SOAK_SNAPSHOT_DIR keeps the snapshots.
+// and at the end: the page's JS heap after a forced collection (and what its typed arrays and
+// script text hold outside it), the summed PSS of the browser's processes, and the service's RSS
+// and open descriptors. Goals: heap ≤ 1.2×, PSS ≤ 1.3×, the service flat. SOAK_CENSUS=1 also
+// counts the heap's objects by constructor at both points and prints the kinds that grew from the
+// first to the last; SOAK_SNAPSHOT_DIR keeps the snapshots.
 import { readFileSync, readdirSync } from 'node:fs'
 import { test, type Page } from '@playwright/test'
 import { serviceAvailable, serviceBinary, startService } from '../e2e/reference-service'
@@ -28,6 +29,11 @@ const CENSUS = process.env.SOAK_CENSUS === '1' || SNAPSHOT_DIR !== undefined
 interface Figures {
   messages: number
   heapMb: number
+  /**
+   * What the page's scripts hold outside that heap: typed arrays' memory (the socket's window of
+   * frame ids lives there) and the scripts' own text. It must stay flat too.
+   */
+  outsideHeapMb: number
   browserPssMb: number
   /**
    * The anonymous and shared-memory part of that PSS: what the browser allocated. The rest is
@@ -83,6 +89,7 @@ async function measure(page: Page, messages: number, service: number): Promise<F
   return {
     messages,
     heapMb: heap.usedSize / 2 ** 20,
+    outsideHeapMb: heap.backingStorageSize / 2 ** 20,
     browserPssMb: browser.reduce((sum, entry) => sum + entry.pssKb, 0) / 1024,
     browserAllocatedMb: browser.reduce((sum, entry) => sum + entry.allocatedKb, 0) / 1024,
     byType,
@@ -140,7 +147,7 @@ test('a working day of messages', async ({ browser }) => {
           .map(([type, mb]) => `${type} ${round(mb)}`)
           .join(', ')
         console.log(
-          `${String(sent).padStart(6)} messages: heap ${round(last.heapMb)} MB, browser PSS ${round(last.browserPssMb)} MB (allocated ${round(last.browserAllocatedMb)}; ${types}), service RSS ${round(last.serviceRssMb)} MB, ${last.serviceFds} descriptors, ${last.openRecords} records open`,
+          `${String(sent).padStart(6)} messages: heap ${last.heapMb.toFixed(2)} MB (outside it ${last.outsideHeapMb.toFixed(2)}), browser PSS ${round(last.browserPssMb)} MB (allocated ${round(last.browserAllocatedMb)}; ${types}), service RSS ${round(last.serviceRssMb)} MB, ${last.serviceFds} descriptors, ${last.openRecords} records open`,
         )
         if (CENSUS) {
           const file = SNAPSHOT_DIR && `${SNAPSHOT_DIR}/soak-${sent}.heapsnapshot`
@@ -153,7 +160,9 @@ test('a working day of messages', async ({ browser }) => {
     console.log(
       `\nover ${conversations} conversations, ${first.messages} → ${end.messages} messages:`,
     )
-    console.log(`  JS heap         ${(end.heapMb / first.heapMb).toFixed(2)}× (goal ≤ 1.2×)`)
+    console.log(
+      `  JS heap         ${(end.heapMb / first.heapMb).toFixed(3)}× (goal ≤ 1.2×); outside it ${(end.outsideHeapMb / first.outsideHeapMb).toFixed(2)}×`,
+    )
     // By 10,000 messages the optimising compiler has done its work and the socket's memory of
     // recent frame ids (10,000 at most, 180 s each) is full, which a day squeezed into minutes
     // reaches at once: from there on, growth is creep.
