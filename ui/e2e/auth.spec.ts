@@ -94,10 +94,12 @@ test('the connection comes back by itself after the service restarts', async ({ 
   await expect(status(page)).toHaveText('在线')
   await page.evaluate(() => ((window as unknown as { marker: number }).marker = 1))
 
-  await service.restart()
+  // Down until the page has shown it: a restart alone can be over before the page is looked at.
+  await service.halt()
   await expect(status(page)).toHaveText('连接中...')
   await expect(status(page)).toHaveCSS('color', 'rgb(185, 181, 181)')
-  // The first wait after a lost connection is 1 s; a restart takes about as long.
+  await service.resume()
+  // The waits between attempts grow from 1 s; the service takes about as long to start.
   await expect(status(page)).toHaveText('在线', { timeout: 15_000 })
   expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(1)
 })

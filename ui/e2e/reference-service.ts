@@ -30,8 +30,6 @@ export interface RunningService {
   baseUrl: string
   /** The instance's --data directory (storage writers such as injection-store.ts use it). */
   dataDir: string
-  /** Stops the process and starts it again on the same port and data. */
-  restart(): Promise<void>
   /** Stops the process and keeps its data until `resume`: the service is down meanwhile. */
   halt(): Promise<void>
   /** Starts a halted service again on the same port and data. */
@@ -114,10 +112,6 @@ export async function startService(extraArgs: string[] = []): Promise<RunningSer
   return {
     baseUrl: `http://127.0.0.1:${port}`,
     dataDir,
-    async restart() {
-      await terminate(service)
-      service = await launch(port, dataDir, extraArgs)
-    },
     halt: () => terminate(service),
     async resume() {
       service = await launch(port, dataDir, extraArgs)
@@ -175,7 +169,6 @@ export function useReferenceService(extraArgs: string[] = []): RunningService {
     get dataDir() {
       return current().dataDir
     },
-    restart: () => current().restart(),
     halt: () => current().halt(),
     resume: () => current().resume(),
     stop: () => current().stop(),
