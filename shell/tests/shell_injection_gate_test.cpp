@@ -30,18 +30,11 @@ bool eventually_slow(const std::function<bool()>& condition) {
   return eventually(condition, std::chrono::seconds(30));
 }
 
-// The corpus tool QUORIL_INJECT_BIN names (the one of the service the test runs), else this
-// build's.
-std::string inject_tool() {
-  const char* chosen = std::getenv("QUORIL_INJECT_BIN");
-  return chosen && *chosen ? chosen : QUORIL_INJECT_BIN;
-}
-
 // What the corpus tool wrote where (its JSON layout).
 Json inject_corpus(const fs::path& data_dir) {
-  const std::string command = inject_tool() + " --data '" + data_dir.string() + "' --payloads '" +
-                              QUORIL_INJECTION_CORPUS + "' --per-carrier " +
-                              std::to_string(kPerCarrier);
+  const std::string command =
+      chosen_executable("QUORIL_INJECT_BIN", QUORIL_INJECT_BIN) + " --data '" + data_dir.string() +
+      "' --payloads '" + QUORIL_INJECTION_CORPUS + "' --per-carrier " + std::to_string(kPerCarrier);
   std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe)
     throw std::runtime_error("cannot run " + command);

@@ -11,21 +11,14 @@
 namespace quoril::test {
 namespace fs = std::filesystem;
 
-namespace {
-
-// The executable QUORIL_SERVICE_BIN names, else the one of this build; a run that builds only
-// the desktop shell borrows another build's service this way.
-std::string service_executable() {
-  const char* chosen = std::getenv("QUORIL_SERVICE_BIN");
-  std::string path = chosen && *chosen ? chosen : QUORIL_SERVICE_EXE;
+std::string chosen_executable(const char* variable, const std::string& built) {
+  const char* chosen = std::getenv(variable);
+  std::string path = chosen && *chosen ? chosen : built;
   if (!fs::is_regular_file(path)) {
-    throw std::runtime_error("no service executable at " + path +
-                             ": build quoril-service or set QUORIL_SERVICE_BIN");
+    throw std::runtime_error("no executable at " + path + ": build it or set " + variable);
   }
   return path;
 }
-
-}  // namespace
 
 std::vector<std::string> test_args(std::vector<std::string> more) {
   std::vector<std::string> args{"--dev",      "--password-hash", "minimal", "--threads",
@@ -72,8 +65,8 @@ void ServiceProcess::start() {
   if (::pipe(pipe_fds) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argv_text{service_executable(), "--listen", "127.0.0.1:0", "--data",
-                                     data_dir_.string()};
+  std::vector<std::string> argv_text{chosen_executable("QUORIL_SERVICE_BIN", QUORIL_SERVICE_EXE),
+                                     "--listen", "127.0.0.1:0", "--data", data_dir_.string()};
   argv_text.insert(argv_text.end(), args_.begin(), args_.end());
   pid_ = ::fork();
   if (pid_ == 0) {

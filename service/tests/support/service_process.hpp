@@ -83,4 +83,9 @@ SharedService& share_service(std::vector<std::string> args);
 inline constexpr const char* kDemoPassword = "demo-pass-1";
 std::vector<std::string> test_args(std::vector<std::string> more = {});
 
+// The executable that the environment variable `variable` names, else `built` (this build's):
+// a run that builds only the desktop shell borrows another build's service and tools this way.
+// Throws when there is no such file.
+std::string chosen_executable(const char* variable, const std::string& built);
+
 }  // namespace quoril::test
