@@ -4,6 +4,7 @@
 import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
 import { history, manySessions, serveTalk } from '../e2e/talk-routes'
+import { conversationHolds } from './list-bench'
 
 const PAGES_BACK = 20
 const PAGE_SIZE = 30
@@ -110,20 +111,16 @@ async function measurePaging(page: Page, pages: number) {
   await serveTalk(page, { sessions: manySessions(20), messages: history(total, 3) })
   await page.goto('/message')
   await page.locator('.talk-item').first().click()
-  const rows = page.locator('.message-row')
-  await rows.nth(PAGE_SIZE - 1).waitFor()
+  await conversationHolds(page, PAGE_SIZE)
   // An opened conversation holds its end in view for 400 ms while its rows settle.
   await page.waitForTimeout(600)
   await takeLongTasks(page)
   const started = Date.now()
   for (let n = 2; n <= pages + 1; n++) {
     await page.evaluate(() => {
-      document.querySelector('.message-list__scroller')!.scrollTop = 0
+      document.querySelector('.message-list .chat-plus__scroller')!.scrollTop = 0
     })
-    await page.waitForFunction(
-      (count) => document.querySelectorAll('.message-row').length >= count,
-      n * PAGE_SIZE,
-    )
+    await conversationHolds(page, n * PAGE_SIZE)
   }
   const tasks = await takeLongTasks(page)
   return { pages, totalMs: Date.now() - started, longestTaskMs: tasks.longest }

@@ -15,6 +15,18 @@ export async function answerWith(page: Page, pattern: string, replies: Record<st
   })
 }
 
+/**
+ * Waits until the open conversation holds at least `count` records. The message list mounts only
+ * the rows in view, so counting rows in the page cannot tell how much of the history arrived.
+ */
+export async function conversationHolds(page: Page, count: number) {
+  await page.waitForFunction(
+    (least) =>
+      Number(document.querySelector('.message-list')?.getAttribute('data-records')) >= least,
+    count,
+  )
+}
+
 /** Scrolls the list under the pointer to its end in wheel steps, counting the rows that exist. */
 export async function scrollThrough(page: Page, list: string, rows: string) {
   const box = (await page.locator(list).boundingBox())!

@@ -6,6 +6,7 @@ import { loadavg } from 'node:os'
 import { test, type Page } from '@playwright/test'
 import { history, manySessions, serveTalk } from '../e2e/talk-routes'
 import { traceMainThread } from './main-thread-trace'
+import { conversationHolds } from './list-bench'
 import { keepSockets } from './socket-trap'
 
 /** The private conversation with user 3 ("同事 1" in manySessions) is the one opened. */
@@ -85,7 +86,7 @@ async function intoOpenConversation(page: Page, count: number) {
     .locator('.talk-item', { hasText: new RegExp(`同事 ${OPEN_PEER - 2}(?!\\d)`) })
     .first()
     .click()
-  await page.locator('.message-row').nth(29).waitFor()
+  await conversationHolds(page, 30)
   return burst(
     page,
     count,
