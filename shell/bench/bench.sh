@@ -27,10 +27,18 @@ RUNS="${BENCH_RUNS:-3}"
 # Each measurement gets its own 800x600 X server so the window is the whole screen.
 if [[ "${1:-}" != "--measure" ]]; then
   results=""
+  errors="$(mktemp)"
+  trap 'rm -f "$errors"' EXIT
   for _ in $(seq "$RUNS"); do
     for target in shell shell-composited chromium; do
-      results+="$(xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- \
-        env QUORIL_SHELL_BIN="$SHELL_BIN" QUORIL_UI_DIST="$DIST" "$0" --measure "$target" 2>/dev/null)"$'\n'
+      # A failed measurement says so and what it wrote; under set -e a failing command
+      # substitution would otherwise end the script without a word.
+      if ! line="$(xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- \
+        env QUORIL_SHELL_BIN="$SHELL_BIN" QUORIL_UI_DIST="$DIST" "$0" --measure "$target" 2>"$errors")"; then
+        echo "bench: the $target measurement failed:" >&2
+        sed 's/^/  /' "$errors" >&2
+      fi
+      results+="$line"$'\n'
     done
   done
   python3 - "$results" "$(stat -c %s "$SHELL_BIN")" "$SHELL_BIN" "$RUNS" <<'PY'
@@ -40,11 +48,14 @@ runs = {n: [] for n in names}
 for f in (l.split() for l in sys.argv[1].splitlines()):
     if len(f) == 4 and f[0] in runs:
         runs[f[0]].append(tuple(int(v) for v in f[1:]))
-if any(len(r) != int(sys.argv[4]) for r in runs.values()):
-    sys.exit("bench: a measurement failed: %r" % sys.argv[1])
+if not all(runs.values()):
+    sys.exit("bench: no measurement of %s succeeded" % ", ".join(n for n, r in runs.items() if not r))
 rows = {n: [statistics.median(v) for v in zip(*r)] for n, r in runs.items()}
 c_ms, c_kb, _ = rows["chromium"]
 print("median of %s rounds" % sys.argv[4])
+for name, r in runs.items():
+    if len(r) != int(sys.argv[4]):
+        print("%s: only %d rounds measured (the failures are above)" % (name, len(r)))
 print("%-18s%14s%18s%16s%14s" % ("", "first paint", "PSS after idle", "ratio (÷chr.)", "private"))
 for name in names:
     ms, kb, private_kb = rows[name]
