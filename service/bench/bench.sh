@@ -2,7 +2,8 @@
 # Reference service benchmarks (figures, not pass/fail): memory per idle socket at 1,000 and
 # 10,000 sockets, ping→pong round trips under 2,000 sockets, sign-in requests per second, history
 # pages at both ends of a 100,000-message conversation, group message fan-out to 2,000 sockets
-# on SQLite, on PostgreSQL and on two instances sharing PostgreSQL and Redis.
+# on SQLite, on PostgreSQL and on two instances sharing PostgreSQL and Redis, the conversation
+# insight on the worst text a member can store (time and peak memory) on SQLite and PostgreSQL.
 # Uses the release build; BUILD_DIR overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -11,10 +12,14 @@ service="$build/service/quoril-service"
 load="$build/service/bench/quoril-service-load"
 history="$build/service/bench/quoril-history-bench"
 fanout="$build/service/bench/quoril-fanout-bench"
-[ -x "$service" ] && [ -x "$load" ] && [ -x "$history" ] && [ -x "$fanout" ] || { echo "bench: build $build first (scripts/build release)" >&2; exit 1; }
+insight="$build/service/bench/quoril-insight-bench"
+[ -x "$service" ] && [ -x "$load" ] && [ -x "$history" ] && [ -x "$fanout" ] && [ -x "$insight" ] || { echo "bench: build $build first (scripts/build release)" >&2; exit 1; }
 
 echo "== history pages on a conversation of 100,000 messages"
 "$history"
+
+echo; echo "== the conversation insight on the worst stored text"
+"$insight"
 
 # 10,000 sockets need 20,000 descriptors on loopback (both ends) plus some spare.
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
@@ -26,6 +31,10 @@ pgdir="$(cd "$build" && pwd)/bench-postgres"
 pgctl=service/tests/support/postgres_server
 "$pgctl" start "$pgdir" >/dev/null
 QUORIL_TEST_POSTGRES="postgresql://quoril@/postgres?host=$pgdir" "$fanout" || status=$?
+if [ "${status:-0}" -eq 0 ]; then
+  echo; echo "== the conversation insight on the worst stored text, on PostgreSQL"
+  QUORIL_TEST_POSTGRES="postgresql://quoril@/postgres?host=$pgdir" "$insight" || status=$?
+fi
 "$pgctl" stop "$pgdir"
 [ "${status:-0}" -eq 0 ] || exit "$status"
 

@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& req = parser.get();
   auto target = quoril::split_target(std::string_view(req.target().data(), req.target().size()));
   (void)quoril::query_value(target.query, "token");
-  (void)quoril::body_limit_for(target.path, 1024 * 1024);
+  (void)quoril::body_limit_for(
+      std::string_view(req.method_string().data(), req.method_string().size()), target.path,
+      1024 * 1024);
   (void)quoril::looks_like_asset(target.path);
   if (auto file = quoril::resolve_static(roots.root, target.path)) {
     auto relative = file->lexically_relative(roots.canonical_root);

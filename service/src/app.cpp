@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "api/routes.hpp"
+#include "auth/memory_limits_store.hpp"
+#include "auth/redis_limits_store.hpp"
 
 namespace quoril {
 namespace {
@@ -16,6 +18,14 @@ Config prepared(Config config) {
   return config;
 }
 
+std::unique_ptr<LimitsStore> limits_store(const Config& config, Logger& log) {
+  if (config.bus.empty()) {
+    return std::make_unique<MemoryLimitsStore>();
+  }
+  return std::make_unique<RedisLimitsStore>(*parse_redis_address(config.bus), "quoril:limits:",
+                                            [&log](const std::string& line) { log(line); });
+}
+
 }  // namespace
 
 App::App(Config cfg)
@@ -24,9 +34,16 @@ App::App(Config cfg)
       store(config.database_address(), config.database_pool),
       passwords(config.hash_strength),
       hashing(config.hash_threads, config.hash_queue),
+      // Never more waiting than running: a job only queues in the moment between one insight
+      // answering (its slot free again) and its thread taking the next.
+      insights(config.insight_threads, config.insight_threads),
       tokens(keys.token_secret(), config.token_ttl, config.refresh_window(),
              config.session_lifetime),
       auth(tokens, store.accounts),
+      limits(limits_store(config, log)),
+      sms_codes(*limits, "sms"),
+      email_codes(*limits, "email"),
+      login_throttle(*limits),
       realtime(hub, store.contacts),
       http(*this) {
   register_api_routes(router, *this);

@@ -11,11 +11,11 @@
 #include "auth/sms_codes.hpp"
 #include "config.hpp"
 #include "http/dispatch.hpp"
+#include "job_queue.hpp"
 #include "log.hpp"
 #include "realtime/dispatcher.hpp"
 #include "realtime/hub.hpp"
 #include "realtime/redis_bus.hpp"
-#include "security/hashing_queue.hpp"
 #include "security/keys.hpp"
 #include "security/password.hpp"
 #include "security/tokens.hpp"
@@ -40,9 +40,15 @@ class App {
   ServiceKeys keys;
   Store store;
   PasswordHasher passwords;
-  HashingQueue hashing;
+  // Password hashing is deliberately slow and memory-hungry: sign-ins wait here.
+  JobQueue hashing;
+  // The conversation insight reads and ranks a lot of text or waits on a remote model; at
+  // most config.insight_threads run at once (api/insight_api.cpp), here.
+  JobQueue insights;
   TokenService tokens;
   Authenticator auth;
+  // Codes and throttles: in memory when alone, in the bus's Redis when there are several.
+  std::unique_ptr<LimitsStore> limits;
   SmsCodes sms_codes;
   SmsCodes email_codes;  // the same rules, keyed by address
   LoginThrottle login_throttle;

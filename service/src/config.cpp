@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +25,39 @@ T parse_number(const std::string& flag, const std::string& text, T min_value) {
     throw std::invalid_argument(flag + ": not a valid number: " + text);
   }
   return value;
+}
+
+// Bytes, or a whole number of KiB, MiB, GiB or TiB with the suffix K, M, G or T.
+std::int64_t parse_size(const std::string& flag, const std::string& text) {
+  constexpr std::string_view kUnits = "KMGT";
+  auto unit = text.empty() ? std::string_view::npos : kUnits.find(text.back());
+  auto digits = unit == std::string_view::npos ? text : text.substr(0, text.size() - 1);
+  auto number = parse_number<std::int64_t>(flag, digits, 1);
+  auto shift = unit == std::string_view::npos ? 0 : 10 * (static_cast<int>(unit) + 1);
+  if (number > (std::numeric_limits<std::int64_t>::max() >> shift)) {
+    throw std::invalid_argument(flag + ": too large: " + text);
+  }
+  return number << shift;
+}
+
+// One or more CIDRs, comma-separated; the flag may also be repeated.
+void add_trusted_proxies(Config& config, const std::string& text) {
+  std::string_view rest = text;
+  while (true) {
+    auto comma = rest.find(',');
+    auto item = rest.substr(0, comma);
+    auto network = parse_ip_network(item);
+    if (!network) {
+      throw std::invalid_argument(
+          "--trusted-proxy takes networks such as 10.0.0.0/8 or fd00::/8, got: " +
+          std::string(item));
+    }
+    config.trusted_proxies.push_back(*network);
+    if (comma == std::string_view::npos) {
+      return;
+    }
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 void parse_listen(Config& config, const std::string& text) {
@@ -182,6 +216,8 @@ std::string usage() {
          "  --bus redis://HOST:PORT     share live events and presence with the other\n"
          "                              instances through Redis (password from\n"
          "                              QUORIL_REDIS_PASSWORD)\n"
+         "  --trusted-proxy CIDR[,CIDR]  reverse proxies whose X-Forwarded-For names the\n"
+         "                              client (repeatable; default none: the TCP peer)\n"
          "  --ui DIR                    built interface to serve for browsers\n"
          "  --emoticons DIR             system emoticon pictures N.gif (default: emoticons/\n"
          "                              beside the executable, drawn by the build)\n"
@@ -216,6 +252,8 @@ std::string usage() {
          "                              acknowledged) before it is closed (default 1024)\n"
          "  --max-connections N         open connections at most; more are closed (default "
          "20000)\n"
+         "  --user-quota SIZE           what each user may store: files, media, note\n"
+         "                              attachments; bytes, or with K, M, G or T (default 10G)\n"
          "  --smtp-url URL              relay for e-mail codes: smtp://HOST:PORT (STARTTLS) or\n"
          "                              smtps://HOST:PORT\n"
          "  --smtp-from ADDRESS         sender of e-mail codes\n"
@@ -229,7 +267,9 @@ std::string usage() {
          "  --insight-model NAME        the model it is asked for; its key from\n"
          "                              --insight-key-file FILE or the environment variable\n"
          "                              QUORIL_INSIGHT_API_KEY\n"
-         "  --insight-timeout-s S       give up on the endpoint after (default 100)\n";
+         "  --insight-timeout-s S       give up on the endpoint after (default 100)\n"
+         "  --insight-threads N         insights worked out at once, on threads of their own;\n"
+         "                              more are refused (default 2)\n";
 }
 
 Config parse_config(const std::vector<std::string>& args) {
@@ -261,6 +301,8 @@ Config parse_config(const std::vector<std::string>& args) {
       if (!parse_redis_address(config.bus)) {
         throw std::invalid_argument("--bus takes a redis://HOST:PORT address, got: " + config.bus);
       }
+    } else if (flag == "--trusted-proxy") {
+      add_trusted_proxies(config, value());
     } else if (flag == "--ui") {
       config.ui_dir = std::filesystem::path(value());
     } else if (flag == "--emoticons") {
@@ -327,6 +369,8 @@ Config parse_config(const std::vector<std::string>& args) {
       config.ws_queue_max = parse_number<std::size_t>(flag, value(), 1);
     } else if (flag == "--max-connections") {
       config.max_connections = parse_number<std::size_t>(flag, value(), 1);
+    } else if (flag == "--user-quota") {
+      config.user_quota = parse_size(flag, value());
     } else if (flag == "--smtp-url") {
       smtp_of(config).url = value();
     } else if (flag == "--smtp-from") {
@@ -351,6 +395,8 @@ Config parse_config(const std::vector<std::string>& args) {
       insight_key_from_file = true;
     } else if (flag == "--insight-timeout-s") {
       insight_of(config).timeout = std::chrono::seconds(parse_number<long>(flag, value(), 1));
+    } else if (flag == "--insight-threads") {
+      config.insight_threads = parse_number<unsigned>(flag, value(), 1);
     } else {
       throw std::invalid_argument("unknown option: " + flag);
     }

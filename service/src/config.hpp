@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "http/client_address.hpp"
+
 namespace quoril {
 
 enum class Mode { Development, Production };
@@ -49,6 +51,8 @@ struct Config {
   std::string database;
   std::size_t database_pool = 8;  // PostgreSQL connections at most
   std::string bus;                // redis://HOST:PORT carrying events between instances
+  // Reverse proxies whose X-Forwarded-For names the client; none: the TCP peer is the client.
+  std::vector<IpNetwork> trusted_proxies;
   std::optional<std::filesystem::path> ui_dir;
   // The system emoticon pictures (N.gif); empty: emoticons/ beside the executable, where the
   // build draws them.
@@ -63,6 +67,7 @@ struct Config {
   unsigned threads = 2;
   unsigned hash_threads = 2;    // password hashing, apart from the request workers
   std::size_t hash_queue = 64;  // sign-ins waiting for a hashing thread; more get 503
+  unsigned insight_threads = 2;  // conversation insights at once, apart from the workers
 
   std::chrono::seconds token_ttl{7200};
   std::optional<std::chrono::seconds> token_refresh_window;  // default: the last quarter
@@ -78,6 +83,8 @@ struct Config {
   std::chrono::milliseconds ws_write_timeout{15000};  // one frame, and the closing handshake
   unsigned ws_frame_rate = 50;                        // per second; bursts of four times that
   std::size_t max_connections = 20000;
+  // Bytes each user may store: media, note attachments and file uploads.
+  std::int64_t user_quota = std::int64_t{10} << 30;
   std::optional<SmtpSettings> smtp;        // none: e-mail codes only in development mode
   std::optional<LiveKitSettings> livekit;  // none: calls are refused as not set up
   // none: the service works out the conversation insight itself

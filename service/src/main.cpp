@@ -44,8 +44,10 @@ int main(int argc, char** argv) {
       quoril::seed_bench_organize(app);
     }
     server.run();
-    // Hashing jobs hold connections of the server; they end before the server goes away.
+    // Hashing and insight jobs hold connections of the server; they end before the server
+    // goes away.
     app.hashing.stop();
+    app.insights.stop();
   } catch (const std::exception& error) {
     std::cerr << "quoril-service: " << error.what() << "\n";
     return 1;

@@ -3,7 +3,8 @@
 // with VITE_RTC_STAND_IN=true, whose stand-in room (rtc/stand-in-room.ts) joins the room named
 // in the service's real access token and learns who else is there from the relay below.
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, writeFileSync } from 'node:fs'
+import { createHash } from 'node:crypto'
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { expect as baseExpect, test, type Browser, type Page } from '@playwright/test'
@@ -35,17 +36,42 @@ test.use({
   },
 })
 
-// QUORIL_E2E_RTC_BUILT=1 reuses a stand-in build made earlier in this working tree.
+/**
+ * A hash of all the stand-in build is made from: every interface file outside the browser tests
+ * (sources, settings, the lock file that fixes the packages) and the build's own variable.
+ */
+function standInInputs(): string {
+  const hash = createHash('sha256').update('VITE_RTC_STAND_IN=true\n')
+  const files = execFileSync('git', ['ls-files', '-co', '--exclude-standard', '-z', '--', '.'], {
+    cwd: uiDir,
+    encoding: 'utf8',
+  })
+    .split('\0')
+    .filter(
+      (file) => file && !/^(e2e|dist[^/]*)\//.test(file) && existsSync(path.join(uiDir, file)),
+    )
+    .sort()
+  for (const file of files) hash.update(`${file}\0`).update(readFileSync(path.join(uiDir, file)))
+  return hash.digest('hex')
+}
+
+// The stand-in build takes a minute of both cores: it is made again only when what it is made
+// from changed since the last one (a stamp beside it says from what). QUORIL_E2E_RTC_BUILT=1
+// reuses whatever build is there.
 // Playwright reads the fixtures a hook uses from its first parameter; this one uses none.
 // eslint-disable-next-line no-empty-pattern
 test.beforeAll(async ({}, info) => {
   if (process.env.QUORIL_E2E_RTC_BUILT === '1') return
+  const stamp = path.join(standInDist, '.inputs')
+  const inputs = standInInputs()
+  if (existsSync(stamp) && readFileSync(stamp, 'utf8') === inputs) return
   info.setTimeout(900_000)
   execFileSync('npx', ['vite', 'build', '--outDir', standInDist, '--emptyOutDir'], {
     cwd: uiDir,
     env: { ...process.env, VITE_RTC_STAND_IN: 'true' },
     stdio: 'ignore',
   })
+  writeFileSync(stamp, inputs)
 })
 
 const service = useReferenceService([

@@ -111,10 +111,11 @@ test('no payload written into storage runs in any conversation', async ({ browse
       )
       .toBe(true)
     // The list keeps only the rows near the view mounted: walk it from the newest to the oldest.
-    await walkMessageList(page, {
-      atEachStep: async () =>
-        void found.push(...(await liveMarkup(page)).map((f) => `${conversation.name}: ${f}`)),
-    })
+    // The list is scanned at each position; what lies outside it, once at the end.
+    const live: string[] = []
+    await walkMessageList(page, { liveMarkupInto: live })
+    live.push(...(await liveMarkup(page)))
+    found.push(...[...new Set(live)].map((f) => `${conversation.name}: ${f}`))
     shown = await page
       .locator('.message-list .message-row')
       .evaluateAll((rows) => rows.map((row) => (row as HTMLElement).dataset.msgId ?? ''))

@@ -243,16 +243,20 @@ test('system and saved emoticons are sent; a picture is collected', async ({ bro
 test('the insight of a conversation shows its summary and its to-dos', async ({ browser }) => {
   const li = await open(browser, DEMO.liMing)
   await row(li, '产品研发群').click()
+  // The service reads the conversation before it answers: wait for its answer, then for what
+  // the dialog makes of it.
+  const analysed = li.waitForResponse((reply) => reply.url().endsWith('/api/v1/ai/talk-insight'))
   await li.getByRole('button', { name: 'AI 会话洞察' }).click()
   const insight = dialog(li, 'AI 会话洞察')
   await expect(insight).toContainText('基于最近消息生成，请核对后使用')
-  await expect(insight.locator('.talk-insight__block', { hasText: '会话摘要' })).toBeVisible({
-    timeout: 20_000,
-  })
+  expect((await analysed).status()).toBe(200)
+  await expect(insight.locator('.talk-insight__block', { hasText: '会话摘要' })).toBeVisible()
   await expect(insight.locator('.talk-insight__block', { hasText: '待办与跟进' })).toBeVisible()
   await shoot(li, 'insight')
-  const again = li.waitForRequest((request) => request.url().endsWith('/api/v1/ai/talk-insight'))
+  const again = li.waitForResponse((reply) => reply.url().endsWith('/api/v1/ai/talk-insight'))
   await insight.getByRole('button', { name: '重新分析' }).click()
-  expect((await again).postDataJSON()).toMatchObject({ talk_mode: 2, task: 'both' })
+  const answer = await again
+  expect(answer.request().postDataJSON()).toMatchObject({ talk_mode: 2, task: 'both' })
+  expect(answer.status()).toBe(200)
   await expect(insight.locator('.talk-insight__block')).toHaveCount(2)
 })

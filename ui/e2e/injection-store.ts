@@ -87,7 +87,8 @@ export const CLEAN: TrapReport = { pwned: [], dialogs: [], violations: [] }
 /**
  * Before any page of the context loads: records every write of `window.__pwned`, every
  * alert/confirm/prompt (answered at once, never shown) and every Content-Security-Policy
- * violation the page reports.
+ * violation the page reports, and gives the page the live-markup scan (`liveMarkup` below), so
+ * that a walk over many rows can scan at each position within the step that reads the rows.
  */
 export async function installInjectionTrap(context: BrowserContext): Promise<void> {
   await context.addInitScript(() => {
@@ -103,8 +104,35 @@ export async function installInjectionTrap(context: BrowserContext): Promise<voi
     document.addEventListener('securitypolicyviolation', (event) => {
       report.violations.push(`${event.violatedDirective} ${event.blockedURI} ${event.sample}`)
     })
+
+    // Markup only a payload could have put into the interface: elements that run or load
+    // something, event attributes, and addresses with a scheme that runs script.
+    const liveMarkup = (within: string): string[] => {
+      const found: string[] = []
+      // Attributes the browser follows as addresses; a title or alt text is inert whatever it says.
+      const urls = ['href', 'src', 'xlink:href', 'action', 'formaction', 'data', 'poster', 'srcset']
+      const banned =
+        'script,iframe,object,embed,frame,math,form,base,meta,link,style,foreignObject,template,noscript'
+      for (const element of document.querySelectorAll(`${within} :is(${banned})`))
+        found.push(element.outerHTML.slice(0, 120))
+      for (const element of document.querySelectorAll(`${within} *`)) {
+        for (const { name, value } of element.attributes) {
+          // Browsers ignore blanks and control characters inside a scheme: so does this check.
+          // eslint-disable-next-line no-control-regex
+          const bare = value.replace(/[\s\0-\x1f]/g, '').toLowerCase()
+          if (name.startsWith('on') || name === 'srcdoc') found.push(`${element.tagName} ${name}`)
+          if (urls.includes(name) && /^(javascript|vbscript|data:text|data:application)/.test(bare))
+            found.push(`${element.tagName} ${name}=${bare.slice(0, 60)}`)
+        }
+      }
+      return [...new Set(found)]
+    }
+    Object.defineProperty(window, '__liveMarkup', { value: liveMarkup })
   })
 }
+
+/** The page-side scan the trap installs: what `liveMarkup` finds within a selector. */
+export type LiveMarkupScan = (within: string) => string[]
 
 /** What the trap has seen so far in this page. */
 export async function injectionTrapReport(page: Page): Promise<TrapReport> {
@@ -112,28 +140,12 @@ export async function injectionTrapReport(page: Page): Promise<TrapReport> {
 }
 
 /**
- * Markup only a payload could have put into the interface, in the part of it given: elements
- * that run or load something, event attributes, and addresses with a scheme that runs script.
+ * Markup only a payload could have put into the interface, in the part of it given (see the
+ * scan in `installInjectionTrap`, which the page must have).
  */
 export function liveMarkup(page: Page, within = '#app'): Promise<string[]> {
-  return page.evaluate((within) => {
-    const found: string[] = []
-    // Attributes the browser follows as addresses; a title or alt text is inert whatever it says.
-    const urls = ['href', 'src', 'xlink:href', 'action', 'formaction', 'data', 'poster', 'srcset']
-    const banned =
-      'script,iframe,object,embed,frame,math,form,base,meta,link,style,foreignObject,template,noscript'
-    for (const element of document.querySelectorAll(`${within} :is(${banned})`))
-      found.push(element.outerHTML.slice(0, 120))
-    for (const element of document.querySelectorAll(`${within} *`)) {
-      for (const { name, value } of element.attributes) {
-        // Browsers ignore blanks and control characters inside a scheme: so does this check.
-        // eslint-disable-next-line no-control-regex
-        const bare = value.replace(/[\s\0-\x1f]/g, '').toLowerCase()
-        if (name.startsWith('on') || name === 'srcdoc') found.push(`${element.tagName} ${name}`)
-        if (urls.includes(name) && /^(javascript|vbscript|data:text|data:application)/.test(bare))
-          found.push(`${element.tagName} ${name}=${bare.slice(0, 60)}`)
-      }
-    }
-    return [...new Set(found)]
-  }, within)
+  return page.evaluate(
+    (within) => (window as unknown as { __liveMarkup: LiveMarkupScan }).__liveMarkup(within),
+    within,
+  )
 }

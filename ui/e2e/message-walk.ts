@@ -2,6 +2,7 @@
 // Only the rows near the view exist in the page, so whatever a spec wants to see of every message
 // it has to collect on the way; older pages load as the top of the list comes into view.
 import type { Page } from '@playwright/test'
+import type { LiveMarkupScan } from './injection-store'
 
 /** What one row showed, keyed by its message id. */
 export interface WalkedRow {
@@ -25,6 +26,11 @@ const PARTS: Record<string, string> = {
 export interface WalkOptions {
   /** Runs at each position of the list, after its rows are drawn (a spec's own checks). */
   atEachStep?: () => Promise<void>
+  /**
+   * Collects the live markup in the list at each position, in the same round trip as the rows
+   * (the page needs the injection trap, which brings the scan).
+   */
+  liveMarkupInto?: string[]
   /** Gives up when the start of history has not come after this many steps. */
   maxSteps?: number
   /** How long one older page may take to arrive. */
@@ -37,7 +43,7 @@ export interface WalkOptions {
  */
 export async function walkMessageList(
   page: Page,
-  { atEachStep, maxSteps = 2000, pageTimeoutMs = 10_000 }: WalkOptions = {},
+  { atEachStep, liveMarkupInto, maxSteps = 2000, pageTimeoutMs = 10_000 }: WalkOptions = {},
 ): Promise<Map<string, WalkedRow>> {
   const seen = new Map<string, WalkedRow>()
   // From the end: the newest rows are drawn once the first page is in and the list is at its end.
@@ -54,8 +60,8 @@ export async function walkMessageList(
     // read the drawn rows; then move up by most of a screen. Rows are measured only once drawn,
     // and taller rows than expected would leave a gap between two positions: the move is
     // shortened until the topmost row read is still drawn.
-    const { rows, atStart } = await page.evaluate(
-      async ({ parts, pageTimeoutMs }) => {
+    const { rows, atStart, live } = await page.evaluate(
+      async ({ parts, pageTimeoutMs, scan }) => {
         const frame = () => new Promise((done) => requestAnimationFrame(() => done(undefined)))
         const drawn = () => new Promise((done) => requestAnimationFrame(() => done(frame())))
         const scroller = document.querySelector<HTMLElement>('.message-list .chat-plus__scroller')
@@ -77,7 +83,10 @@ export async function walkMessageList(
           }
           return [row.dataset.msgId ?? '', row.textContent ?? '', found] as const
         })
-        if (scroller.scrollTop <= 0) return { rows, atStart: noMore() }
+        const live = scan
+          ? (window as unknown as { __liveMarkup: LiveMarkupScan }).__liveMarkup('.message-list')
+          : []
+        if (scroller.scrollTop <= 0) return { rows, atStart: noMore(), live }
         const top = shown[0]?.dataset.msgId
         scroller.scrollTop = Math.max(0, scroller.scrollTop - scroller.clientHeight * 0.8)
         await drawn()
@@ -86,11 +95,12 @@ export async function walkMessageList(
           scroller.scrollTop += scroller.clientHeight * 0.2
           await drawn()
         }
-        return { rows, atStart: false }
+        return { rows, atStart: false, live }
       },
-      { parts: PARTS, pageTimeoutMs },
+      { parts: PARTS, pageTimeoutMs, scan: liveMarkupInto !== undefined },
     )
     for (const [id, text, parts] of rows) seen.set(id, { text, parts })
+    liveMarkupInto?.push(...live)
     await atEachStep?.()
     if (atStart) return seen
   }

@@ -6,6 +6,7 @@ import { expect, test, type Page } from '@playwright/test'
 import { CLEAN, injectionTrapReport, installInjectionTrap, PAYLOADS } from './injection-store'
 import { openNotes } from './note-pages'
 import { signInToken, useReferenceService } from './reference-service'
+import { inBatches } from './service-api'
 import { DEMO, openAs } from './signed-in'
 
 const service = useReferenceService()
@@ -63,6 +64,9 @@ function batches(): string[][] {
   return groups
 }
 
+// Requests in flight at once: the service works on several while the next ones travel.
+const WIDTH = 8
+
 async function fill(owner: Api, friendId: number): Promise<Stored> {
   const stored: Stored = {
     bodyNotes: [],
@@ -73,57 +77,56 @@ async function fill(owner: Api, friendId: number): Promise<Stored> {
     comments: [],
     shareTokens: new Map(),
   }
-  for (const payload of PAYLOADS.slice(0, 200)) {
+  const categories = await inBatches(PAYLOADS.slice(0, 200), WIDTH, async (payload) => {
     const made = await owner.call<{ classify_id: number }>('article/classify/edit', {
       name: clip(payload, 20),
     })
-    if (made) stored.categories.push(made.classify_id ? clip(payload, 20) : '')
-  }
-  const tagIds: number[] = []
-  for (const payload of PAYLOADS) {
-    const made = await owner.call<{ tag_id: number }>('article/tag/edit', {
-      tag_id: 0,
-      tag_name: clip(payload, 32),
-    })
-    if (made) tagIds.push(made.tag_id)
-  }
+    return made && (made.classify_id ? clip(payload, 20) : '')
+  })
+  stored.categories = categories.filter((name) => name !== null)
+  const tagIds = (
+    await inBatches(PAYLOADS, WIDTH, (payload) =>
+      owner.call<{ tag_id: number }>('article/tag/edit', {
+        tag_id: 0,
+        tag_name: clip(payload, 32),
+      }),
+    )
+  ).flatMap((made) => (made ? [made.tag_id] : []))
   // Every payload is the title of a note; the first notes also carry the batched bodies.
   const bodies = batches().map((group) => group.join('\n\n'))
-  const notes: number[] = []
-  for (const [index, payload] of PAYLOADS.entries()) {
-    const made = await owner.call<{ article_id: number }>('article/editor', {
+  const made = await inBatches(PAYLOADS, WIDTH, (payload, index) =>
+    owner.call<{ article_id: number }>('article/editor', {
       article_id: 0,
       classify_id: 0,
       title: clip(payload, 255),
       md_content: bodies[index] ?? payload,
-    })
-    if (!made) continue
-    notes.push(made.article_id)
-    if (index < bodies.length) stored.bodyNotes.push(made.article_id)
-  }
-  for (let i = 0; i < tagIds.length; i += 50) {
-    await owner.call('article/tags', {
-      article_id: notes[i / 50],
-      tag_ids: tagIds.slice(i, i + 50),
-    })
-  }
-  for (const [index, payload] of PAYLOADS.entries()) {
+    }),
+  )
+  const notes = made.flatMap((note) => (note ? [note.article_id] : []))
+  stored.bodyNotes = made.slice(0, bodies.length).flatMap((note) => (note ? [note.article_id] : []))
+  await inBatches(
+    Array.from({ length: Math.ceil(tagIds.length / 50) }, (_, i) => i),
+    WIDTH,
+    (i) =>
+      owner.call('article/tags', {
+        article_id: notes[i],
+        tag_ids: tagIds.slice(i * 50, i * 50 + 50),
+      }),
+  )
+  const annexes = await inBatches(PAYLOADS, WIDTH, (payload, index) => {
     const form = new FormData()
     form.append('annex', new Blob(['x']), payload.replace(/\0/g, '') || 'empty')
     form.append('article_id', String(notes[Math.floor(index / 10)]))
-    const made = await owner.call<{ annex_id: number; annex_name: string }>(
-      'article-annex/upload',
-      form,
-    )
-    if (made) stored.annexes.push(made)
-  }
-  for (const payload of PAYLOADS) {
-    await owner.call('article/comment/create', {
+    return owner.call<{ annex_id: number; annex_name: string }>('article-annex/upload', form)
+  })
+  stored.annexes = annexes.filter((annex) => annex !== null)
+  await inBatches(PAYLOADS, WIDTH, (payload) =>
+    owner.call('article/comment/create', {
       article_id: stored.bodyNotes[0],
       parent_id: 0,
       content: clip(payload, 2000),
-    })
-  }
+    }),
+  )
   for (const id of stored.bodyNotes) {
     const reply = await owner.call<{ share_token: string }>('article/share-token', {
       article_id: id,
@@ -169,6 +172,10 @@ function unsafeMarkup(page: Page, selector: string) {
   }, selector)
 }
 
+/** The service's next answer to one of its routes (waited for as long as the test may run). */
+const answered = (page: Page, route: string) =>
+  page.waitForResponse((reply) => reply.url().endsWith(`/api/v1/${route}`))
+
 const texts = (page: Page, selector: string) =>
   page.locator(selector).evaluateAll((elements) => elements.map((e) => e.textContent ?? ''))
 
@@ -192,9 +199,9 @@ test.beforeAll(async () => {
   })
   stored.comments = (comments?.items ?? []).map((comment) => comment.content)
   // Every stored attachment goes to the bin, where all their names show in one list.
-  for (const annex of stored.annexes.slice(10)) {
-    await owner.call('article-annex/delete', { annex_id: annex.annex_id })
-  }
+  await inBatches(stored.annexes.slice(10), WIDTH, (annex) =>
+    owner.call('article-annex/delete', { annex_id: annex.annex_id }),
+  )
 })
 
 /**
@@ -202,22 +209,23 @@ test.beforeAll(async () => {
  * the rendered body.
  */
 async function checkNote(page: Page, id: number, token = '') {
+  // The note is drawn from the service's answer, which a long body takes a while to give.
+  const loaded = answered(page, token ? 'article/share-detail' : 'article/detail')
   if (token) await page.goto(`${service.baseUrl}/note?article_id=${id}&share_token=${token}`)
   else await page.locator(`[data-article-id="${id}"]`).click()
-  await expect(page.getByTestId('note-title')).toHaveText(stored.titles.get(id) ?? '', {
-    timeout: 15_000,
-  })
+  expect((await loaded).status()).toBe(200)
+  await expect(page.getByTestId('note-title')).toHaveText(stored.titles.get(id) ?? '')
   await expect(page.getByTestId('note-preview')).toBeVisible()
   expect(await unsafeMarkup(page, '[data-testid=note-preview]')).toEqual([])
 }
 
 async function checkComments(page: Page) {
   await page.locator('.note-view__float').hover()
+  const listed = answered(page, 'article/comment/list')
   await page.getByRole('button', { name: '评论' }).click()
   await expect(page.locator('.n-card').filter({ hasText: '笔记评论' })).toBeVisible()
-  await expect(page.getByTestId('comment')).toHaveCount(stored.comments.length, {
-    timeout: 20_000,
-  })
+  expect((await listed).status()).toBe(200)
+  await expect(page.getByTestId('comment')).toHaveCount(stored.comments.length)
   expect(await texts(page, '.comments__content')).toEqual(stored.comments)
   await page.keyboard.press('Escape')
 }
@@ -228,10 +236,12 @@ test('the owner sees every payload as text and nothing runs', async ({ browser }
   expect(stored.titles.size).toBeGreaterThan(PAYLOADS.length * 0.9)
   const li = await openAs(browser, service.baseUrl, DEMO.liMing)
   await trap(li)
+  const listed = answered(li, 'article/list')
   await openNotes(li, service.baseUrl)
+  expect((await listed).status()).toBe(200)
 
   // titles in the list, tags and categories in the left column
-  await expect(li.getByTestId('note-item')).toHaveCount(stored.titles.size, { timeout: 20_000 })
+  await expect(li.getByTestId('note-item')).toHaveCount(stored.titles.size)
   expect((await texts(li, '.note-list__title-text')).sort()).toEqual(
     [...stored.titles.values()].sort(),
   )
@@ -246,10 +256,14 @@ test('the owner sees every payload as text and nothing runs', async ({ browser }
   await checkNote(li, stored.bodyNotes[0])
   await checkComments(li)
 
-  // attachment names in the first note's panel and, for all others, in the recycle bin
+  // attachment names in the first note's panel and, for all others, in the recycle bin (both
+  // were uploaded side by side, so in no particular order)
   await li.getByRole('button', { name: /附件 \(10\)/ }).click()
-  expect(await texts(li, '.annex__name')).toEqual(
-    stored.annexes.slice(0, 10).map((annex) => annex.annex_name),
+  expect((await texts(li, '.annex__name')).sort()).toEqual(
+    stored.annexes
+      .slice(0, 10)
+      .map((annex) => annex.annex_name)
+      .sort(),
   )
   await li.keyboard.press('Escape')
   await li.getByRole('button', { name: '回收站' }).click()

@@ -158,6 +158,12 @@ export function useReferenceService(extraArgs: string[] = []): RunningService {
   test.afterAll(async () => {
     await running?.stop()
   })
+  // Contexts a test opens on the shared browser outlive it unless closed, and the browser lives
+  // as long as its worker: every page left open keeps its socket and its animations going (an
+  // idle signed-in page costs Chromium close to half a core) and slows every test that follows.
+  test.afterEach(async ({ browser }) => {
+    await Promise.all(browser.contexts().map((context) => context.close()))
+  })
   const current = () => {
     if (!running) throw new Error('the reference service is not running')
     return running

@@ -47,9 +47,7 @@ const stored = (reply: ApiReply): Stored => ({
 /** Walks the open conversation, checking for live markup at every position. */
 async function walk(page: Page): Promise<Map<string, WalkedRow>> {
   const problems: string[] = []
-  const rows = await walkMessageList(page, {
-    atEachStep: async () => void problems.push(...(await liveMarkup(page, '.message-list'))),
-  })
+  const rows = await walkMessageList(page, { liveMarkupInto: problems })
   problems.push(...(await liveMarkup(page)))
   expect([...new Set(problems)]).toEqual([])
   return rows

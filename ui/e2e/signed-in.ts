@@ -30,7 +30,11 @@ export async function openAs(
     window.localStorage.setItem('IM_AUTH_TOKEN', JSON.stringify(entry))
   }, token)
   const page = await context.newPage()
+  // The rows are drawn from the session list's reply, which a busy service may take long to
+  // give: wait for the reply itself, then for the rows it brings.
+  const listed = page.waitForResponse((reply) => reply.url().endsWith('/api/v1/talk/session-list'))
   await page.goto(`${baseUrl}/message`)
+  expect((await listed).ok()).toBe(true)
   await expect(page.locator('.talk-item').first()).toBeVisible()
   return page
 }

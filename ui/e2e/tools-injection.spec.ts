@@ -129,9 +129,11 @@ test('no payload in storage runs in merged forwards, the history or the insight'
 
   // The insight summarises the text carrier's payloads and lists them as to-dos.
   await searchAndOpen(page, layout.conversations.find((c) => c.carrier === 'text')!.name)
+  const analysed = page.waitForResponse((reply) => reply.url().endsWith('/api/v1/ai/talk-insight'))
   await page.getByRole('button', { name: 'AI 会话洞察' }).click()
+  expect((await analysed).status()).toBe(200)
   const insight = dialog(page, 'AI 会话洞察')
-  await expect(insight.locator('.talk-insight__block').first()).toBeVisible({ timeout: 20_000 })
+  await expect(insight.locator('.talk-insight__block').first()).toBeVisible()
   found.push(...(await liveMarkup(page)).map((f) => `insight: ${f}`))
 
   expect(await injectionTrapReport(page)).toEqual(CLEAN)

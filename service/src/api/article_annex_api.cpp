@@ -43,6 +43,7 @@ nlohmann::json upload(const NoteServices& services, const ApiCall& call) {
   if (!services.articles.find(call.uid, article_id)) {
     throw ApiError(404, "笔记不存在");
   }
+  services.quota.require_room(call.uid, static_cast<std::int64_t>(file.length), call.now);
   // The bytes are in place before the row that offers them; a refused row removes them again.
   auto stored = random_hex(16);
   std::filesystem::create_directories(services.annex_dir);

@@ -7,6 +7,7 @@
 
 #include "api/article_bin.hpp"
 #include "api/router.hpp"
+#include "api/storage_quota.hpp"
 #include "store/accounts.hpp"
 #include "store/article_annexes.hpp"
 #include "store/article_classes.hpp"
@@ -25,6 +26,7 @@ struct NoteServices {
   AccountStore& accounts;
   ContactStore& contacts;
   std::filesystem::path annex_dir;
+  StorageQuota quota;  // attachments count against their owner's
 
   NotesBin bin() const { return NotesBin(articles, annexes, annex_dir); }
 };

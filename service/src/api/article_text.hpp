@@ -5,7 +5,8 @@
 
 namespace quoril {
 
-// What the library shows of a note without opening it, derived from its Markdown on save.
+// What the library shows of a note without opening it, derived from its Markdown on save. Both
+// take time linear in the note (the scans are in article_text_scan.hpp).
 
 // Plain text: Markdown marks, link targets and pictures left out, blanks collapsed, at most
 // `max_characters` whole UTF-8 characters.

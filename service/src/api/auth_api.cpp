@@ -31,7 +31,7 @@ nlohmann::json login(const AuthServices& auth, const ApiCall& call) {
     auth.login_throttle.record_failure(mobile, call.address, call.now);
     throw ApiError(400, kWrongCredentials);
   }
-  auth.login_throttle.record_success(mobile, call.address);
+  auth.login_throttle.record_success(mobile, call.address, call.now);
   return token_reply(auth.tokens, *user, call.now);
 }
 
@@ -65,9 +65,8 @@ std::string password_with_code(const AuthServices& auth, const ApiCall& call,
 nlohmann::json register_account(const AuthServices& auth, const ApiCall& call) {
   auto nickname = require_nickname(call.body);
   auto mobile = require_mobile(call.body);
-  if (auth.accounts.user_by_mobile(mobile)) {
-    throw ApiError(400, "该手机号已注册");
-  }
+  // The code first: only someone holding the number learns that it is taken (no code is ever
+  // made for a registered number, common_api.cpp).
   auto password = password_with_code(auth, call, mobile, "register");
   auto uid =
       auth.accounts.create_user(NewUser{mobile, nickname, auth.passwords.hash(password)}, call.now);
@@ -88,7 +87,7 @@ nlohmann::json forget(const AuthServices& auth, const ApiCall& call) {
   // The new password revokes every token of the account, and the sockets opened with them.
   auth.accounts.set_password_hash(user->id, auth.passwords.hash(password), call.now);
   auth.hub.disconnect_user(user->id);
-  auth.login_throttle.record_success(mobile, call.address);
+  auth.login_throttle.record_success(mobile, call.address, call.now);
   return nlohmann::json::object();
 }
 

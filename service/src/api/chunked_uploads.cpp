@@ -60,8 +60,8 @@ UploadPlan ChunkedUploads::start(std::int64_t uid, const std::string& file_name,
   return {upload.upload_id, upload.shard_size};
 }
 
-Upload ChunkedUploads::owned(std::int64_t uid, const std::string& upload_id) {
-  auto upload = is_upload_id(upload_id) ? store_.find(upload_id) : std::nullopt;
+Upload owned_upload(UploadStore& store, std::int64_t uid, const std::string& upload_id) {
+  auto upload = is_upload_id(upload_id) ? store.find(upload_id) : std::nullopt;
   if (!upload) {
     throw ApiError(404, "上传任务不存在或已过期");
   }
@@ -71,9 +71,18 @@ Upload ChunkedUploads::owned(std::int64_t uid, const std::string& upload_id) {
   return *upload;
 }
 
+Upload ChunkedUploads::live(std::int64_t uid, const std::string& upload_id, std::int64_t now) {
+  auto upload = owned_upload(store_, uid, upload_id);
+  if (upload.state != UploadState::Sent && upload.updated_at < now - kIdleSeconds) {
+    remove(upload_id);
+    throw ApiError(404, "上传任务不存在或已过期");
+  }
+  return upload;
+}
+
 void ChunkedUploads::put(std::int64_t uid, const Chunk& chunk, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  auto upload = owned(uid, chunk.upload_id);
+  auto upload = live(uid, chunk.upload_id, now);
   if (chunk.split_num != upload.split_num) {
     throw ApiError(400, "分片总数应为 " + std::to_string(upload.split_num));
   }
@@ -117,9 +126,10 @@ void ChunkedUploads::accept_repeat(const Upload& upload, const Chunk& chunk, std
   store_.set_progress(upload.upload_id, upload.received, upload.state, now);
 }
 
-Upload ChunkedUploads::take_for_message(std::int64_t uid, const std::string& upload_id) {
+Upload ChunkedUploads::take_for_message(std::int64_t uid, const std::string& upload_id,
+                                        std::int64_t now) {
   std::lock_guard lock(mutex_);
-  auto upload = owned(uid, upload_id);
+  auto upload = live(uid, upload_id, now);
   if (upload.state == UploadState::Receiving) {
     throw ApiError(400, "文件尚未上传完成");
   }
@@ -136,11 +146,15 @@ void ChunkedUploads::sweep(std::int64_t now) {
 
 void ChunkedUploads::remove_abandoned(std::int64_t now) {
   for (const auto& id : store_.abandoned_since(now - kIdleSeconds)) {
-    std::error_code ignored;
-    fs::remove(part_file(id), ignored);
-    fs::remove(complete_file(id), ignored);
-    store_.remove(id);
+    remove(id);
   }
+}
+
+void ChunkedUploads::remove(const std::string& upload_id) {
+  std::error_code ignored;
+  fs::remove(part_file(upload_id), ignored);
+  fs::remove(complete_file(upload_id), ignored);
+  store_.remove(upload_id);
 }
 
 }  // namespace quoril

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "store/uploads.hpp"
 
 namespace quoril {
+
+// The route chunks arrive on.
+inline constexpr std::string_view kChunkUploadPath = "/api/v1/upload/multipart";
 
 // One chunk as it arrived: its place in the upload, and where its bytes lie in the stored
 // request body.
@@ -43,7 +47,8 @@ class ChunkedUploads {
   // Well under the chunk route's body limit, and small enough for one chunk to finish within
   // the client's request time-out on an ordinary office link.
   static constexpr std::int64_t kShardSize = 2 * 1024 * 1024;
-  // Uploads that never became a message are removed after a day without a chunk.
+  // Uploads that never became a message expire after a day without a chunk: they are gone
+  // for their owner and no longer count against his quota, and the next sweep removes them.
   static constexpr std::int64_t kIdleSeconds = 24 * 3600;
   static constexpr std::int64_t kSweepEverySeconds = 600;
   // Unfinished or unsent uploads one user may hold, so disk use stays bounded.
@@ -55,7 +60,7 @@ class ChunkedUploads {
                    std::int64_t now);
   void put(std::int64_t uid, const Chunk& chunk, std::int64_t now);
   // The user's own complete upload, marked as sent so it is kept.
-  Upload take_for_message(std::int64_t uid, const std::string& upload_id);
+  Upload take_for_message(std::int64_t uid, const std::string& upload_id, std::int64_t now);
   // Removes uploads idle since `now - kIdleSeconds` that never became a message.
   void sweep(std::int64_t now);
 
@@ -64,9 +69,11 @@ class ChunkedUploads {
     return complete_upload_file(dir_, upload_id);
   }
 
-  Upload owned(std::int64_t uid, const std::string& upload_id);
+  // The user's own upload, unless it expired (then it is removed now).
+  Upload live(std::int64_t uid, const std::string& upload_id, std::int64_t now);
   void accept_repeat(const Upload& upload, const Chunk& chunk, std::int64_t now);
   void remove_abandoned(std::int64_t now);
+  void remove(const std::string& upload_id);
 
   std::filesystem::path part_file(const std::string& upload_id) const {
     return dir_ / (upload_id + ".part");
@@ -80,5 +87,9 @@ class ChunkedUploads {
 
 // Upload ids are 32 lowercase hexadecimal digits; anything else names no upload.
 bool is_upload_id(const std::string& text);
+
+// The upload `upload_id` of user `uid`; throws ApiError 404 when there is none, 403 when it is
+// someone else's.
+Upload owned_upload(UploadStore& store, std::int64_t uid, const std::string& upload_id);
 
 }  // namespace quoril

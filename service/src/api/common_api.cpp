@@ -35,6 +35,21 @@ void refuse_unissued(
   }
 }
 
+// What the owner of a number gets instead of a code when someone asks for one that does not
+// fit it: registering a number that already has an account, binding one to another account.
+std::string notice_for(const std::string& channel) {
+  if (channel == "register") {
+    return "有人尝试用本手机号注册 Quoril IM，但本号码已有账号。如忘记密码，请在登录页选择"
+           "“忘记密码”；如非本人操作，请忽略本短信。";
+  }
+  return "有人尝试将本手机号绑定到另一个 Quoril IM 账号，但本号码已有账号，未作更改。如非本人"
+         "操作，请忽略本短信。";
+}
+
+// In production a number that does not fit the channel gets the very answer, after the very
+// limits, of one that does: otherwise this endpoint would tell anyone which numbers have
+// accounts. Its code is never made; the owner of a registered number is told instead, an
+// unregistered number gets nothing.
 nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
   auto mobile = require_mobile(call.body);
   auto channel = require_string(call.body, "channel");
@@ -43,21 +58,26 @@ nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
     throw ApiError(400, "不支持的验证码类型：" + channel);
   }
   bool registered = services.accounts.user_by_mobile(mobile).has_value();
-  if (*rule == Needs::FreeNumber && registered) {
-    throw ApiError(400, channel == "register" ? "该手机号已注册" : "该手机号已被其他账号绑定");
-  }
-  if (*rule == Needs::RegisteredNumber && !registered) {
-    throw ApiError(400, "该手机号未注册");
+  bool fits = *rule == Needs::FreeNumber ? !registered : registered;
+  bool development = services.mode == Mode::Development;
+  if (!fits && development) {
+    throw ApiError(400, *rule == Needs::RegisteredNumber ? "该手机号未注册"
+                        : channel == "register"          ? "该手机号已注册"
+                                                         : "该手机号已被其他账号绑定");
   }
 
-  auto issued = services.sms_codes.issue(mobile, channel, call.address, call.now);
+  auto issued = services.sms_codes.issue(mobile, channel, call.address, call.now, fits);
   refuse_unissued(issued, "该手机号今日获取验证码次数已达上限，请明天再试");
   const auto& code = std::get<std::string>(issued);
-  if (services.mode == Mode::Development) {
+  if (development) {
     return {{"sms_code", code}};
   }
-  // Stand-in for an SMS gateway: the code goes to the operator's log, not to the caller.
-  services.log("sms: to " + mobile + " channel " + channel + " code " + code);
+  // Stand-in for an SMS gateway: the text goes to the operator's log, not to the caller.
+  if (fits) {
+    services.log("sms: to " + mobile + " channel " + channel + " code " + code);
+  } else if (registered) {
+    services.log("sms: to " + mobile + " channel " + channel + " notice " + notice_for(channel));
+  }
   return nlohmann::json::object();
 }
 

@@ -32,7 +32,7 @@ nlohmann::json search(const ContactServices& services, const ApiCall& call) {
     throw ApiError(400, "请输入手机号");
   }
   // Every attempt counts, found or not: misses are what walking the numbers produces.
-  if (!services.search->admit(call.uid)) {
+  if (!services.search->admit(call.uid, call.now)) {
     throw ApiError(429, "查询过于频繁，请稍后再试");
   }
   auto user = is_mobile(mobile) ? services.accounts.user_by_mobile(mobile) : std::nullopt;
@@ -58,6 +58,10 @@ nlohmann::json change_group(const ContactServices& services, const ApiCall& call
 
 nlohmann::json detail(const ContactServices& services, const ApiCall& call) {
   auto user_id = require_id(call.body, "user_id");
+  // Misses count too: trying ids in turn is how profiles would be collected. One's own does not.
+  if (user_id != call.uid && !services.detail->admit(call.uid, call.now)) {
+    throw ApiError(429, "查看用户资料过于频繁，请稍后再试");
+  }
   auto user = services.accounts.user_by_id(user_id);
   if (!user) {
     throw ApiError(404, "用户不存在");

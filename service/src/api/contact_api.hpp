@@ -17,6 +17,7 @@ struct ContactServices {
   FriendGroupStore& friend_groups;
   Hub& hub;
   std::shared_ptr<SearchLimiter> search;  // mobile searches per user
+  std::shared_ptr<SearchLimiter> detail;  // profiles looked up per user
 };
 
 // The contact book: the friend list, finding a user by mobile number, detail, presence,

@@ -5,6 +5,7 @@
 #include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
 #include "api/fields.hpp"
+#include "api/insight_slots.hpp"
 #include "talk/insight.hpp"
 #include "talk/message_kinds.hpp"
 #include "talk/text_units.hpp"
@@ -14,8 +15,10 @@ namespace {
 
 using json = nlohmann::json;
 
-// How far back the insight reads.
+// How far back the insight reads, and how many messages it fetches at a time: a few long ones
+// reach the limit of what it reads (RecentSaid), and then the rest stay in the database.
 constexpr int kRecentMessages = 100;
+constexpr int kPageSize = 10;
 
 bool is_call_line(std::string_view text) {
   auto first = text.find_first_not_of(" \t\r\n");
@@ -50,19 +53,42 @@ std::string written_text(const StoredMessage& message) {
   return {};
 }
 
+// The newest text of the conversation as the caller sees it, within the insight's limits.
+std::vector<SaidText> recent_said(const InsightServices& services, std::int64_t uid,
+                                  const ConversationRef& conversation) {
+  RecentSaid said;
+  std::int64_t before = 0;
+  for (int read = 0; read < kRecentMessages;) {
+    auto asked = std::min(kPageSize, kRecentMessages - read);
+    auto page = services.messages.page(uid, conversation, before, asked);
+    for (const auto& message : page) {
+      auto text = written_text(message);
+      if (!text.empty() && !said.add_older(message.nickname, std::move(text))) {
+        return std::move(said).oldest_first();
+      }
+    }
+    if (static_cast<int>(page.size()) < asked) {
+      break;
+    }
+    read += asked;
+    before = page.back().sequence;
+  }
+  return std::move(said).oldest_first();
+}
+
 // The endpoint's insight; its failures reach the user as a refusal, never as a made-up text.
 InsightText endpoint_insight(const InsightServices& services, const std::vector<SaidText>& said) {
   try {
     return services.endpoint->ask(said);
-  } catch (const InsightEndpointBusy&) {
-    throw ApiError(503, "会话洞察繁忙，请稍后再试");
   } catch (const InsightEndpointFailed& e) {
     services.log(std::string("insight endpoint: ") + e.what());
     throw ApiError(502, "会话洞察服务暂时不可用，请稍后再试");
   }
 }
 
-json talk_insight(const InsightServices& services, const ApiCall& call) {
+// Checks the call, takes the caller's slot and leaves the reading and the working out to the
+// insight threads.
+Remainder talk_insight(const InsightServices& services, InsightSlots& slots, const ApiCall& call) {
   auto target = require_conversation(call.body, call.uid, services.accounts, services.groups);
   std::string task = "both";
   if (call.body.contains("task") && !call.body["task"].is_null()) {
@@ -71,24 +97,22 @@ json talk_insight(const InsightServices& services, const ApiCall& call) {
       throw ApiError(400, "参数 task 只能是 both、summary 或 action_items");
     }
   }
-  auto recent = services.messages.page(call.uid, target.ref, 0, kRecentMessages);
-  std::reverse(recent.begin(), recent.end());
-  std::vector<SaidText> said;
-  for (const auto& message : recent) {
-    if (auto text = written_text(message); !text.empty()) {
-      said.push_back({message.nickname, std::move(text)});
-    }
-  }
-  auto insight = services.endpoint ? endpoint_insight(services, said) : extract_insight(said);
-  return {{"summary", task == "action_items" ? "" : insight.summary},
-          {"action_items", task == "summary" ? "" : insight.action_items}};
+  return [services, slot = slots.take(call.uid), uid = call.uid, ref = target.ref, task] {
+    auto said = recent_said(services, uid, ref);
+    auto insight = services.endpoint ? endpoint_insight(services, said) : extract_insight(said);
+    return json{{"summary", task == "action_items" ? "" : insight.summary},
+                {"action_items", task == "summary" ? "" : insight.action_items}};
+  };
 }
 
 }  // namespace
 
 void register_insight_api(Router& router, const InsightServices& services) {
-  router.add("/api/v1/ai/talk-insight", Access::SignedIn,
-             [services](const ApiCall& call) { return talk_insight(services, call); });
+  auto slots = std::make_shared<InsightSlots>(services.at_once);
+  router.add_slow(
+      "/api/v1/ai/talk-insight", Access::SignedIn,
+      [services, slots](const ApiCall& call) { return talk_insight(services, *slots, call); },
+      services.runner);
 }
 
 }  // namespace quoril

@@ -32,7 +32,7 @@ void check_current_password(const PasswordCheck& check, const User& user, const 
     check.throttle.record_failure(user.mobile, call.address, call.now);
     throw ApiError(400, "登录密码不正确");
   }
-  check.throttle.record_success(user.mobile, call.address);
+  check.throttle.record_success(user.mobile, call.address, call.now);
 }
 
 nlohmann::json token_reply(const TokenService& tokens, const User& user, std::int64_t now) {

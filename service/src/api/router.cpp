@@ -6,7 +6,15 @@
 namespace quoril {
 
 void Router::add(std::string path, Access access, ApiHandler handler, Cost cost) {
-  if (!routes_.emplace(path, Route{access, std::move(handler), cost}).second) {
+  insert(std::move(path), Route{access, std::move(handler), cost, {}, {}});
+}
+
+void Router::add_slow(std::string path, Access access, SlowHandler handler, Runner runner) {
+  insert(std::move(path), Route{access, {}, Cost::Light, std::move(handler), std::move(runner)});
+}
+
+void Router::insert(std::string path, Route route) {
+  if (!routes_.emplace(path, std::move(route)).second) {
     throw std::logic_error("route registered twice: " + path);
   }
 }

@@ -27,27 +27,44 @@ struct ApiCall {
 
 using ApiHandler = std::function<nlohmann::json(const ApiCall&)>;
 
+// What a slow route still has to work out once its call is checked; its JSON, or the ApiError
+// it throws, is the reply. It runs later on another thread, so it keeps by value what it needs
+// of the call; what it holds is released before its reply leaves.
+using Remainder = std::function<nlohmann::json()>;
+// Checks the call on the request worker (its ApiError is the reply at once) and hands back
+// the remainder.
+using SlowHandler = std::function<Remainder(const ApiCall&)>;
+// Takes a job to run on threads of its own; false when it cannot take it now.
+using Runner = std::function<bool(std::function<void()>)>;
+
 enum class Access { Public, SignedIn };
 
-// PasswordHash routes run on the hashing threads (HashingQueue), everything else on the
+// PasswordHash routes run on the hashing threads (App::hashing), everything else on the
 // request workers.
 enum class Cost { Light, PasswordHash };
 
 struct Route {
   Access access;
-  ApiHandler handler;
+  ApiHandler handler;  // empty on a slow route
   Cost cost = Cost::Light;
+  // A slow route's remainder runs on `runner` while the request worker serves other requests;
+  // the reply is written when it ends.
+  SlowHandler slow;
+  Runner runner;
 };
 
 // Path → handler. Each API area registers its own paths.
 class Router {
  public:
   void add(std::string path, Access access, ApiHandler handler, Cost cost = Cost::Light);
+  void add_slow(std::string path, Access access, SlowHandler handler, Runner runner);
   const Route* find(std::string_view path) const;
   // Every registered path, sorted, for tools that walk the whole API.
   std::vector<std::string> paths() const;
 
  private:
+  void insert(std::string path, Route route);
+
   std::unordered_map<std::string, Route> routes_;
 };
 

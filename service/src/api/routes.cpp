@@ -38,7 +38,12 @@ NoteServices note_services(App& app) {
                       app.store.article_shares,
                       app.store.accounts,
                       app.store.contacts,
-                      annexes_dir(app.config.data_dir)};
+                      annexes_dir(app.config.data_dir),
+                      storage_quota(app)};
+}
+
+StorageQuota storage_quota(App& app) {
+  return StorageQuota{app.store.storage, app.config.user_quota};
 }
 
 void register_api_routes(Router& router, App& app) {
@@ -62,10 +67,13 @@ void register_api_routes(Router& router, App& app) {
                                          app.store.groups});
   register_message_api(
       router, MessageServices{app.store.messages, app.store.accounts, app.store.groups, app.hub});
-  // Ten searches at once, then one every six seconds.
+  // Searches: ten at once, then one every six seconds. Profiles: thirty at once, then one every
+  // two seconds, more than anyone opens by hand.
   register_contact_api(
-      router, ContactServices{app.store.contacts, app.store.accounts, app.store.friend_groups,
-                              app.hub, std::make_shared<SearchLimiter>(1.0 / 6, 10)});
+      router, ContactServices{
+                  app.store.contacts, app.store.accounts, app.store.friend_groups, app.hub,
+                  std::make_shared<SearchLimiter>(*app.limits, "contact-search", 10, 60),
+                  std::make_shared<SearchLimiter>(*app.limits, "contact-detail", 30, 60)});
   register_contact_group_api(router,
                              ContactGroupServices{app.store.friend_groups, app.store.contacts});
   register_group_api(router, GroupServices{app.store.groups, app.hub});
@@ -85,12 +93,17 @@ void register_api_routes(Router& router, App& app) {
   register_upload_api(router, app.send_kinds,
                       UploadServices{std::make_shared<ChunkedUploads>(
                                          app.store.uploads, uploads_dir(app.config.data_dir)),
-                                     app.config.data_dir / "files" / "media"});
+                                     app.config.data_dir / "files" / "media", storage_quota(app),
+                                     app.store.storage});
   register_insight_api(
-      router, InsightServices{app.store.messages, app.store.accounts, app.store.groups, app.log,
-                              app.config.insight_endpoint ? std::make_shared<const InsightEndpoint>(
-                                                                *app.config.insight_endpoint)
-                                                          : nullptr});
+      router,
+      InsightServices{
+          app.store.messages, app.store.accounts, app.store.groups, app.log,
+          app.config.insight_endpoint
+              ? std::make_shared<const InsightEndpoint>(*app.config.insight_endpoint)
+              : nullptr,
+          [&app](std::function<void()> job) { return app.insights.try_post(std::move(job)); },
+          app.config.insight_threads});
   register_emoticon_api(
       router, app.send_kinds,
       EmoticonServices{app.store.emoticons, app.config.data_dir / "files" / "media"});

@@ -2,6 +2,7 @@
 
 #include "api/article_services.hpp"
 #include "api/router.hpp"
+#include "api/storage_quota.hpp"
 
 namespace quoril {
 
@@ -12,5 +13,8 @@ void register_api_routes(Router& router, App& app);
 
 // The notes areas' services, also used by the attachment download link.
 NoteServices note_services(App& app);
+
+// Each user's storage quota, for the upload routes and the check before an upload's body.
+StorageQuota storage_quota(App& app);
 
 }  // namespace quoril

@@ -2,34 +2,23 @@
 
 namespace quoril {
 
-SearchLimiter::SearchLimiter(double per_second, double burst, Now now)
-    : per_second_(per_second), burst_(burst), now_(std::move(now)), last_sweep_(now_()) {}
+SearchLimiter::SearchLimiter(LimitsStore& store, std::string name, int limit, std::int64_t window)
+    : store_(store), name_(std::move(name)), limit_(limit), window_(window) {}
 
-bool SearchLimiter::admit(std::int64_t user_id) {
-  auto now = now_();
-  std::lock_guard lock(mutex_);
-  forget_idle(now);
-  auto it = users_.find(user_id);
-  if (it == users_.end()) {
-    it = users_.emplace(user_id, Entry{TokenBucket(per_second_, burst_, now), now}).first;
+bool SearchLimiter::admit(std::int64_t user_id, std::int64_t now) {
+  auto slot = now / window_;
+  auto base = name_ + ":" + std::to_string(user_id) + ":";
+  auto current = base + std::to_string(slot);
+  // Counted first, then given back when over, so racing requests cannot both take the last.
+  auto used = store_.add(current, 1, 2 * window_, LimitsStore::Lifetime::FromFirst, now);
+  auto before = store_.count(base + std::to_string(slot - 1), now);
+  auto overlap = window_ - now % window_;
+  // used + before * overlap / window <= limit, in integers.
+  if (used * window_ + before * overlap <= limit_ * window_) {
+    return true;
   }
-  it->second.last = now;
-  return it->second.bucket.take(now);
-}
-
-std::size_t SearchLimiter::tracked() {
-  std::lock_guard lock(mutex_);
-  return users_.size();
-}
-
-void SearchLimiter::forget_idle(Clock::time_point now) {
-  auto refill = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(burst_ / per_second_));
-  if (now - last_sweep_ < refill) {
-    return;
-  }
-  last_sweep_ = now;
-  std::erase_if(users_, [&](const auto& item) { return now - item.second.last >= refill; });
+  store_.add(current, -1, 2 * window_, LimitsStore::Lifetime::FromFirst, now);
+  return false;
 }
 
 }  // namespace quoril

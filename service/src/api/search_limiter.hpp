@@ -1,42 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <mutex>
-#include <unordered_map>
+#include <string>
 
-#include "realtime/rate_limit.hpp"
+#include "auth/limits_store.hpp"
 
 namespace quoril {
 
-// Searches one user may run: a burst, then a steady trickle. Looking people up by mobile
-// number must not turn into walking the number space.
+// Lookups one user may make of other people (by mobile number, by user id): `limit` in any
+// `window` seconds, so `limit` at once and then one every window/limit seconds. Looking
+// people up must not turn into walking the number or id space. Counted in two fixed windows,
+// the previous one weighted by how much of it still overlaps the last `window` seconds.
 class SearchLimiter {
  public:
-  using Clock = TokenBucket::Clock;
-  using Now = std::function<Clock::time_point()>;
-
-  SearchLimiter(double per_second, double burst, Now now = Clock::now);
-  // Spends one search of the user's; false when he has none left for now.
-  bool admit(std::int64_t user_id);
-  // Users currently remembered.
-  std::size_t tracked();
+  // `name` keeps this limiter's counts apart from the others' in the store.
+  SearchLimiter(LimitsStore& store, std::string name, int limit, std::int64_t window);
+  // Spends one lookup of the user's; false, and nothing spent, when he has none left for now.
+  bool admit(std::int64_t user_id, std::int64_t now);
 
  private:
-  struct Entry {
-    TokenBucket bucket;
-    Clock::time_point last;
-  };
-  // Users idle long enough to have a full bucket again are forgotten, so the map only holds
-  // the recent searchers.
-  void forget_idle(Clock::time_point now);
-
-  double per_second_;
-  double burst_;
-  Now now_;
-  std::mutex mutex_;
-  std::unordered_map<std::int64_t, Entry> users_;
-  Clock::time_point last_sweep_;
+  LimitsStore& store_;
+  std::string name_;
+  int limit_;
+  std::int64_t window_;
 };
 
 }  // namespace quoril

@@ -26,7 +26,13 @@ std::optional<PixelSize> picture_size(const FormData& form) {
 }
 
 nlohmann::json media_file(const UploadServices& services, const ApiCall& call) {
-  return {{"src", store_media_upload(call, services.media_dir, false)}};
+  auto form = require_form(call);
+  const auto& file = require_form_file(form);
+  auto size = static_cast<std::int64_t>(file.length);
+  services.quota.require_room(call.uid, size, call.now);
+  auto name = store_media_file(call, form, file, services.media_dir, false);
+  services.storage.record_media(call.uid, name, size, call.now);
+  return {{"src", "/files/media/" + name}};
 }
 
 nlohmann::json init_multipart(const UploadServices& services, const ApiCall& call) {
@@ -35,6 +41,9 @@ nlohmann::json init_multipart(const UploadServices& services, const ApiCall& cal
     throw ApiError(400, "文件名不能为空");
   }
   auto size = require_int(call.body, "file_size", 0, ChunkedUploads::kMaxFileSize);
+  // The whole announced size counts from the start, so a started upload never runs out of
+  // room halfway.
+  services.quota.require_room(call.uid, size, call.now);
   auto plan = services.chunked->start(call.uid, name, size, call.now);
   return {{"upload_id", plan.upload_id}, {"shard_size", plan.shard_size}};
 }
@@ -59,7 +68,12 @@ nlohmann::json multipart(const UploadServices& services, const ApiCall& call) {
 std::string store_media_upload(const ApiCall& call, const std::filesystem::path& media_dir,
                                bool images_only) {
   auto form = require_form(call);
-  const auto& file = require_form_file(form);
+  return "/files/media/" +
+         store_media_file(call, form, require_form_file(form), media_dir, images_only);
+}
+
+std::string store_media_file(const ApiCall& call, const FormData& form, const FormFile& file,
+                             const std::filesystem::path& media_dir, bool images_only) {
   if (file.length == 0) {
     throw ApiError(400, "文件内容为空");
   }
@@ -79,12 +93,13 @@ std::string store_media_upload(const ApiCall& call, const std::filesystem::path&
       media_file_name(type->extension, type->kind == MediaKind::Image ? size : std::nullopt);
   std::filesystem::create_directories(media_dir);
   copy_range_new(call.upload->file, file.offset, file.length, media_dir / name);
-  return "/files/media/" + name;
+  return name;
 }
 
 SendKind file_send_kind(std::shared_ptr<ChunkedUploads> chunked) {
   return [chunked](const SendRequest& request) {
-    auto upload = chunked->take_for_message(request.uid, require_string(request.body, "upload_id"));
+    auto upload = chunked->take_for_message(request.uid, require_string(request.body, "upload_id"),
+                                            request.now);
     // The download finds the bytes through `upload_id`, so a forwarded copy of the message
     // still reaches them.
     return MessageContent{
@@ -98,7 +113,7 @@ void register_upload_api(Router& router, SendKinds& kinds, const UploadServices&
              [services](const ApiCall& call) { return media_file(services, call); });
   router.add("/api/v1/upload/init-multipart", Access::SignedIn,
              [services](const ApiCall& call) { return init_multipart(services, call); });
-  router.add("/api/v1/upload/multipart", Access::SignedIn,
+  router.add(std::string(kChunkUploadPath), Access::SignedIn,
              [services](const ApiCall& call) { return multipart(services, call); });
   kinds.add("file", file_send_kind(services.chunked));
 }

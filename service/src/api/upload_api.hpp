@@ -7,12 +7,16 @@
 #include "api/chunked_uploads.hpp"
 #include "api/router.hpp"
 #include "api/send_kinds.hpp"
+#include "api/storage_quota.hpp"
+#include "http/multipart.hpp"
 
 namespace quoril {
 
 struct UploadServices {
   std::shared_ptr<ChunkedUploads> chunked;
   std::filesystem::path media_dir;  // served as /files/media/
+  StorageQuota quota;
+  UserStorage& storage;  // who stored which media file
 };
 
 // /api/v1/upload/*: media in one request, files for file messages in chunks; and the "file"
@@ -25,6 +29,9 @@ void register_upload_api(Router& router, SendKinds& kinds, const UploadServices&
 // refuses video and sound.
 std::string store_media_upload(const ApiCall& call, const std::filesystem::path& media_dir,
                                bool images_only);
+// The same for a form already read, `file` its file part; returns the stored file's NAME.
+std::string store_media_file(const ApiCall& call, const FormData& form, const FormFile& file,
+                             const std::filesystem::path& media_dir, bool images_only);
 
 // The "file" send kind on its own: body {upload_id} → a file message of the sender's own
 // complete upload.

@@ -15,4 +15,13 @@ std::optional<TokenClaims> Authenticator::authenticate(std::string_view token,
   return claims;
 }
 
+std::optional<TokenClaims> Authenticator::authenticate_bearer(std::string_view authorization,
+                                                              std::int64_t now) const {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (authorization.substr(0, kBearer.size()) != kBearer) {
+    return std::nullopt;
+  }
+  return authenticate(authorization.substr(kBearer.size()), now);
+}
+
 }  // namespace quoril

@@ -18,6 +18,9 @@ class Authenticator {
   // The claims of a token that is genuine, unexpired, of an existing account and of that
   // account's current token generation (a password change revokes older tokens); else nothing.
   std::optional<TokenClaims> authenticate(std::string_view token, std::int64_t now) const;
+  // The same check of an Authorization header's "Bearer <token>"; anything else is no token.
+  std::optional<TokenClaims> authenticate_bearer(std::string_view authorization,
+                                                 std::int64_t now) const;
 
  private:
   const TokenService& tokens_;

@@ -1,6 +1,7 @@
 #include "http/dispatch.hpp"
 
 #include <exception>
+#include <utility>
 
 #include "api/api_error.hpp"
 #include "api/article_annex_api.hpp"
@@ -11,12 +12,12 @@
 #include "content_policy.h"
 #include "http/static_files.hpp"
 #include "http/stored_files.hpp"
+#include "http/upload_gate.hpp"
 #include "store/database.hpp"
 
 namespace quoril {
 namespace {
 
-constexpr std::string_view kBearer = "Bearer ";
 constexpr std::string_view kFilesPrefix = "/files/";
 constexpr std::string_view kEmoticonsPrefix = "/emoticons/";
 
@@ -84,6 +85,22 @@ void HttpDispatcher::handle(const HttpRequest& request, Reply reply) {
   }
 }
 
+std::optional<HttpResponse> HttpDispatcher::refuse_before_body(
+    const HttpRequest& request, const BodyLimit& limit,
+    std::optional<std::uint64_t> declared_bytes) {
+  auto now = App::now_seconds();
+  auto reply = answer(request.path, std::nullopt, now, [&] {
+    admit_upload(UploadGate{app_.router, app_.auth, app_.store.uploads, storage_quota(app_)},
+                 request, limit, declared_bytes, now);
+    return nlohmann::json::object();
+  });
+  if (reply.status == 200) {
+    return std::nullopt;
+  }
+  add_cors(request.origin, reply);
+  return reply;
+}
+
 HttpResponse HttpDispatcher::other(const HttpRequest& request) {
   if (request.method == "OPTIONS") {
     return preflight(request);
@@ -126,10 +143,7 @@ void HttpDispatcher::api(const HttpRequest& request, Reply reply) {
 
   std::optional<TokenClaims> claims;
   if (route->access == Access::SignedIn) {
-    if (starts_with(request.authorization, kBearer)) {
-      claims = app_.auth.authenticate(
-          std::string_view(request.authorization).substr(kBearer.size()), App::now_seconds());
-    }
+    claims = app_.auth.authenticate_bearer(request.authorization, App::now_seconds());
     if (!claims) {
       return reply(json_error(401, 401, "登录已过期，请重新登录"));
     }
@@ -146,6 +160,9 @@ void HttpDispatcher::api(const HttpRequest& request, Reply reply) {
     return reply(json_error(400, 400, "请求体必须是 JSON 对象"));
   }
 
+  if (route->slow) {
+    return run_slow(*route, request, claims, body, reply);
+  }
   auto run = [this, route, request, claims, body = std::move(body), reply] {
     reply(call_route(*route, request, claims, body));
   };
@@ -163,23 +180,54 @@ HttpResponse HttpDispatcher::call_route(const Route& route, const HttpRequest& r
                                         const nlohmann::json& body) {
   // Read the clock only now: a request may have waited in the hashing queue.
   auto now = App::now_seconds();
-  HttpResponse reply;
   std::optional<UploadedBody> upload;
   if (request.body_file) {
     upload = UploadedBody{*request.body_file, request.content_type};
   }
+  return answer(request.path, claims, now, [&] {
+    return route.handler(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address,
+                                 upload ? &*upload : nullptr});
+  });
+}
+
+void HttpDispatcher::run_slow(const Route& route, const HttpRequest& request,
+                              const std::optional<TokenClaims>& claims, const nlohmann::json& body,
+                              const Reply& reply) {
+  Remainder rest;
+  auto now = App::now_seconds();
+  auto refused = answer(request.path, claims, now, [&] {
+    rest = route.slow(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address});
+    return nlohmann::json::object();
+  });
+  if (!rest) {
+    return reply(std::move(refused));
+  }
+  auto later = [this, path = request.path, claims, rest = std::move(rest), reply]() mutable {
+    reply(answer(path, claims, App::now_seconds(), [&rest] {
+      // Whatever the remainder holds (a slot of a limit) is free before the client can ask
+      // again.
+      auto run = std::exchange(rest, nullptr);
+      return run();
+    }));
+  };
+  if (!route.runner(std::move(later))) {
+    reply(json_error(503, 503, "服务器繁忙，请稍后再试"));
+  }
+}
+
+HttpResponse HttpDispatcher::answer(const std::string& path,
+                                    const std::optional<TokenClaims>& claims, std::int64_t now,
+                                    const std::function<nlohmann::json()>& work) {
+  HttpResponse reply;
   try {
-    reply.body = route
-                     .handler(ApiCall{claims ? claims->uid : 0, now, body, request.remote_address,
-                                      upload ? &*upload : nullptr})
-                     .dump();
+    reply.body = work().dump();
   } catch (const ApiError& error) {
     return json_error(error.status, error.code, error.what());
   } catch (const StorageUnavailable& error) {
-    app_.log("error: " + request.path + ": storage: " + error.what());
+    app_.log("error: " + path + ": storage: " + error.what());
     return json_error(503, 503, "服务器存储暂不可用，本次操作未保存，请稍后重试");
   } catch (const std::exception& error) {
-    app_.log("error: " + request.path + ": " + error.what());
+    app_.log("error: " + path + ": " + error.what());
     return json_error(500, 500, "服务器内部错误，请稍后再试");
   }
   if (claims && app_.tokens.needs_refresh(*claims, now)) {

@@ -7,6 +7,7 @@
 
 #include "api/router.hpp"
 #include "content_policy.h"
+#include "http/body_limits.hpp"
 #include "http/types.hpp"
 #include "security/tokens.hpp"
 
@@ -23,14 +24,28 @@ class HttpDispatcher {
 
   using Reply = std::function<void(HttpResponse)>;
 
-  // Calls `reply` exactly once, on this thread or, for requests that hash a password, later on
-  // a hashing thread.
+  // Calls `reply` exactly once: on this thread, or later on a thread of the route's own (the
+  // requests that hash a password, and slow routes).
   void handle(const HttpRequest& request, Reply reply);
+
+  // The refusal of an upload judged from its header before the body is read
+  // (http/upload_gate.hpp), or nothing when the body may come. Asks the database.
+  std::optional<HttpResponse> refuse_before_body(const HttpRequest& request,
+                                                 const BodyLimit& limit,
+                                                 std::optional<std::uint64_t> declared_bytes);
 
  private:
   void api(const HttpRequest& request, Reply reply);
   HttpResponse call_route(const Route& route, const HttpRequest& request,
                           const std::optional<TokenClaims>& claims, const nlohmann::json& body);
+  // The check here, the remainder on the route's runner, which then replies.
+  void run_slow(const Route& route, const HttpRequest& request,
+                const std::optional<TokenClaims>& claims, const nlohmann::json& body,
+                const Reply& reply);
+  // The reply to a route's work: its JSON, or the refusal or failure it threw, with a refreshed
+  // token when one is due.
+  HttpResponse answer(const std::string& path, const std::optional<TokenClaims>& claims,
+                      std::int64_t now, const std::function<nlohmann::json()>& work);
   HttpResponse other(const HttpRequest& request);
   // What settings.js tells the page, and so what the page's policy lets it reach.
   InterfaceOrigins origins() const;

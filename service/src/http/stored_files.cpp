@@ -65,7 +65,9 @@ HttpResponse stored_file(const std::filesystem::path& root, std::string_view pat
     return json_error(404, 404, "文件不存在");
   }
   HttpResponse reply;
-  reply.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
+  // Names are random and never reused, so a browser keeps a file for good; but only the
+  // browser: pictures from private conversations must never sit in a shared cache or proxy.
+  reply.headers.emplace_back("Cache-Control", "private, max-age=31536000, immutable");
   reply.headers.emplace_back("Accept-Ranges", "bytes");
   if (auto media = media_type_for_extension(extension_of(path))) {
     reply.content_type = std::string(media->mime);

@@ -54,6 +54,12 @@ HttpRequest to_plain(const http::request_header<Fields>& req) {
   plain.origin = std::string(req[http::field::origin]);
   plain.access_control_request_headers =
       std::string(req[http::field::access_control_request_headers]);
+  // Repeated headers count as one list; the right-most entries are the trusted proxies' own.
+  for (const auto& field : req) {
+    if (beast::iequals(field.name_string(), "X-Forwarded-For")) {
+      plain.forwarded_for += (plain.forwarded_for.empty() ? "" : ",") + std::string(field.value());
+    }
+  }
   return plain;
 }
 
@@ -113,23 +119,44 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     const auto& header = header_->get();
     request_ = to_plain(header);
     beast::error_code peer_error;
-    request_.remote_address = stream_.socket().remote_endpoint(peer_error).address().to_string();
+    request_.remote_address =
+        client_address(stream_.socket().remote_endpoint(peer_error).address().to_string(),
+                       request_.forwarded_for, app_.config.trusted_proxies);
     version_ = header.version();
     keep_alive_ = header.keep_alive();
     if (beast::websocket::is_upgrade(header)) {
       return upgrade();
     }
-    auto limit = body_limit_for(request_.path, app_.config.max_json_body);
+    auto limit = body_limit_for(request_.method, request_.path, app_.config.max_json_body);
     body_limit_ = limit.max_bytes;
     if (auto length = header_->content_length(); length && *length > limit.max_bytes) {
       return refuse_oversized();
     }
     if (limit.to_file) {
-      return read_body_to_file();
+      return admit_upload(limit);
     }
     text_body_.emplace(std::move(*header_));
     text_body_->body_limit(limit.max_bytes);
     read_body(*text_body_);
+  }
+
+  // Whoever may not store the file is refused before a byte of it is read, and the connection
+  // closed: judging the token and the quota asks the database, so it runs on the workers
+  // (like the socket upgrade's check) while this connection reads nothing.
+  void admit_upload(BodyLimit limit) {
+    std::optional<std::uint64_t> declared;
+    if (auto length = header_->content_length()) {
+      declared = *length;
+    }
+    net::post(workers_, [self = shared_from_this(), limit, declared] {
+      auto refusal = self->app_.http.refuse_before_body(self->request_, limit, declared);
+      net::post(self->stream_.get_executor(), [self, refusal = std::move(refusal)] {
+        if (refusal) {
+          return self->reply_and_close(*refusal);
+        }
+        self->read_body_to_file();
+      });
+    });
   }
 
   void read_body_to_file() {
@@ -222,7 +249,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     // Handlers hash passwords and wait on the database; the I/O threads stay free for sockets.
     // The upload's temporary file lives until the reply is ready, which may come from another
-    // thread when the handler waits on the password-hashing queue.
+    // thread when the handler waits on the password-hashing queue or the route is a slow one.
     auto held = std::make_shared<std::optional<TempFile>>(std::move(upload));
     net::post(workers_, [self = shared_from_this(), request = std::move(request_), held] {
       self->app_.http.handle(request, [self, held](HttpResponse reply) {

@@ -9,6 +9,14 @@ constexpr const char* kCommentColumns =
     "u.id = c.user_id LEFT JOIN article_comments p ON p.id = c.parent_id LEFT JOIN users pu ON "
     "pu.id = p.user_id ";
 
+// Shares of live notes whose owner and reader are friends now. Whether they are is asked at
+// every read rather than acted on when a friendship ends: the share row may stay, it just opens
+// nothing while they are apart, and opens the note again (until it expires) if they make friends
+// again.
+constexpr const char* kLiveShares =
+    "SELECT 1 FROM article_shares s JOIN articles a ON a.id = s.article_id JOIN contacts f ON "
+    "f.user_id = a.user_id AND f.friend_id = s.to_user_id WHERE a.deleted_at = 0 AND ";
+
 ArticleComment read(const Statement& stmt) {
   return ArticleComment{stmt.int64(0), stmt.int64(1), stmt.int64(2), stmt.int64(3), stmt.text(4),
                         stmt.text(5),  stmt.text(6),  stmt.text(7),  stmt.int64(8)};
@@ -32,9 +40,9 @@ void ArticleShareStore::add_share(const std::string& token, std::int64_t article
 bool ArticleShareStore::share_valid(const std::string& token, std::int64_t article_id,
                                     std::int64_t reader, std::int64_t now) {
   auto db = shared_.connection();
-  auto stmt = db.prepare(
-      "SELECT 1 FROM article_shares s JOIN articles a ON a.id = s.article_id WHERE s.token = ? "
-      "AND s.article_id = ? AND s.to_user_id = ? AND s.expires_at > ? AND a.deleted_at = 0");
+  auto stmt = db.prepare(std::string(kLiveShares) +
+                         "s.token = ? AND s.article_id = ? AND s.to_user_id = ? AND "
+                         "s.expires_at > ?");
   stmt.bind(1, token).bind(2, article_id).bind(3, reader).bind(4, now);
   return stmt.step();
 }
@@ -42,9 +50,8 @@ bool ArticleShareStore::share_valid(const std::string& token, std::int64_t artic
 bool ArticleShareStore::holds_share(std::int64_t article_id, std::int64_t reader,
                                     std::int64_t now) {
   auto db = shared_.connection();
-  auto stmt = db.prepare(
-      "SELECT 1 FROM article_shares s JOIN articles a ON a.id = s.article_id WHERE "
-      "s.article_id = ? AND s.to_user_id = ? AND s.expires_at > ? AND a.deleted_at = 0");
+  auto stmt = db.prepare(std::string(kLiveShares) +
+                         "s.article_id = ? AND s.to_user_id = ? AND s.expires_at > ?");
   stmt.bind(1, article_id).bind(2, reader).bind(3, now);
   return stmt.step();
 }

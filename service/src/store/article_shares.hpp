@@ -28,11 +28,11 @@ class ArticleShareStore {
 
   void add_share(const std::string& token, std::int64_t article_id, std::int64_t to_user_id,
                  std::int64_t expires_at);
-  // True when `token` was issued to `reader` for `article_id`, has not expired and the note
-  // is live.
+  // True when `token` was issued to `reader` for `article_id`, has not expired, the note is
+  // live and its owner and `reader` are friends now.
   bool share_valid(const std::string& token, std::int64_t article_id, std::int64_t reader,
                    std::int64_t now);
-  // True when `reader` holds any valid share of the live note.
+  // True when `reader` holds any valid share of the live note (by the same rule).
   bool holds_share(std::int64_t article_id, std::int64_t reader, std::int64_t now);
 
   // Oldest first, with the authors' names.

@@ -343,6 +343,18 @@ CREATE TABLE user_emoticons (
 );
 CREATE UNIQUE INDEX user_emoticons_url ON user_emoticons (user_id, url);
 )sql"},
+    // Who stored each media file, and how large it is, for the storage quota. Files stored
+    // before this have no owner on record and count for nobody.
+    {15, R"sql(
+CREATE TABLE media_files (
+  name TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  size INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX media_files_user ON media_files (user_id);
+CREATE INDEX article_annexes_user ON article_annexes (user_id);
+)sql"},
 };
 
 bool applied(Database& db, int version) {

@@ -28,6 +28,7 @@
 #include "store/sessions.hpp"
 #include "store/shared_db.hpp"
 #include "store/uploads.hpp"
+#include "store/user_storage.hpp"
 
 namespace quoril {
 
@@ -67,6 +68,7 @@ class Store {
   MessageHistoryStore message_history{*shared_};
   ForwardStore forwards{*shared_};
   EmoticonStore emoticons{*shared_};
+  UserStorage storage{*shared_};
 };
 
 }  // namespace quoril

@@ -30,23 +30,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
-// Releases a call slot when the call ends, however it ends.
-class CallSlot {
- public:
-  explicit CallSlot(std::atomic<int>& calls) : calls_(calls) {
-    if (calls_.fetch_add(1) >= InsightEndpoint::kMaxCalls) {
-      calls_.fetch_sub(1);
-      throw InsightEndpointBusy("every insight endpoint call slot is taken");
-    }
-  }
-  ~CallSlot() { calls_.fetch_sub(1); }
-  CallSlot(const CallSlot&) = delete;
-  CallSlot& operator=(const CallSlot&) = delete;
-
- private:
-  std::atomic<int>& calls_;
-};
-
 // A list of to-dos some models give as an array instead of one text.
 std::string text_of(const json& value) {
   if (value.is_string()) {
@@ -120,7 +103,6 @@ InsightText InsightEndpoint::ask(const std::vector<SaidText>& messages) const {
   if (messages.empty()) {
     return {};  // nothing to read, as the built-in extraction answers
   }
-  CallSlot slot(calls_);
   return insight_from_reply(post(insight_request(settings_.model, messages)));
 }
 

@@ -157,5 +157,157 @@ TEST(Register, OnlyCodeHoldersLearnAboutThePasswordAndEachAnswerCostsAGuess) {
       << "the code is spent after five refusals";
 }
 
+HttpReply post_from(std::uint16_t on_port, const std::string& client, const std::string& path,
+                    const nlohmann::json& body) {
+  return http_request(on_port, "POST", path, body.dump(),
+                      {{"Content-Type", "application/json"}, {"X-Forwarded-For", client}});
+}
+
+// Behind the deployment's reverse proxy every request comes from the proxy's address: the
+// limits must count the client it names, and only when the proxy is one the operator trusts.
+TEST(ClientAddress, LimitsCountTheClientBehindATrustedProxy) {
+  ServiceProcess behind_proxy(test_args({"--trusted-proxy", "127.0.0.0/8,::1"}));
+  auto on = behind_proxy.port();
+  auto owner = fresh_mobile();
+  register_account(on, owner, "辛", "right-pass");
+  auto login_from = [&](const std::string& client, const std::string& mobile,
+                        const std::string& password) {
+    return post_from(
+        on, client, "/api/v1/auth/login",
+        {{"mobile", mobile}, {"password", encrypted_password(on, password)}, {"platform", "web"}});
+  };
+  // A stranger fails on made-up numbers until his address is held back, lying about what
+  // came before the proxy's entry.
+  HttpReply last;
+  for (int i = 0; i < 21; ++i) {
+    last = login_from("10.9.9." + std::to_string(i) + ", 198.51.100.7",
+                      "1350000" + std::to_string(2000 + i), "guess");
+  }
+  EXPECT_EQ(last.status, 429) << last.body;
+  EXPECT_EQ(login_from("198.51.100.8", owner, "right-pass").status, 200)
+      << "another client behind the same proxy is not held back";
+
+  // The daily codes per client address, likewise.
+  for (int i = 0; i < 30; ++i) {
+    auto sms =
+        post_from(on, "198.51.100.7", "/api/v1/common/send-sms",
+                  {{"mobile", "1350000" + std::to_string(3000 + i)}, {"channel", "register"}});
+    ASSERT_EQ(sms.status, 200) << i << sms.body;
+  }
+  auto capped = post_from(on, "198.51.100.7", "/api/v1/common/send-sms",
+                          {{"mobile", "13500003999"}, {"channel", "register"}});
+  EXPECT_EQ(capped.status, 429);
+  EXPECT_EQ(capped.json()["message"], "今日获取验证码次数过多，请明天再试");
+  EXPECT_EQ(post_from(on, "198.51.100.8", "/api/v1/common/send-sms",
+                      {{"mobile", "13500003999"}, {"channel", "register"}})
+                .status,
+            200);
+}
+
+// Without --trusted-proxy the header is anyone's to write and changes nothing: the shared
+// service counts the loopback peer, whatever it claims to forward.
+TEST(ClientAddress, TheHeaderOfAnUntrustedPeerIsIgnored) {
+  ServiceProcess alone(test_args());
+  auto on = alone.port();
+  for (int i = 0; i < 20; ++i) {
+    post_from(on, "198.51.100." + std::to_string(i), "/api/v1/auth/login",
+              {{"mobile", "1350000" + std::to_string(4000 + i)},
+               {"password", encrypted_password(on, "guess")},
+               {"platform", "web"}});
+  }
+  auto held = post_from(on, "203.0.113.1", "/api/v1/auth/login",
+                        {{"mobile", kDemoMobile},
+                         {"password", encrypted_password(on, kDemoPassword)},
+                         {"platform", "web"}});
+  EXPECT_EQ(held.status, 429) << held.body;
+}
+
+// In production send-sms tells nobody whether a number has an account: a registered and an
+// unregistered number get the same answer after the same limits. The owner of a registered
+// number is told by SMS that someone asked; an unregistered number gets nothing.
+TEST(Enumeration, SendSmsAnswersTheSameForEveryNumberInProduction) {
+  ServiceProcess production({"--password-hash", "minimal", "--threads", "2", "--seed", "demo",
+                             "--demo-password", kDemoPassword});
+  auto on = production.port();
+  auto sms = [&](const std::string& mobile, const std::string& channel) {
+    return post_json(on, "/api/v1/common/send-sms", {{"mobile", mobile}, {"channel", channel}});
+  };
+  const std::string registered = kDemoMobile;
+  const std::string other_registered = "13800000002";
+  const std::string unregistered = "13500005001";
+  for (const char* channel : {"register", "change_account", "forget_account"}) {
+    auto a = sms(registered, channel);
+    auto b = sms(unregistered, channel);
+    EXPECT_EQ(a.status, 200) << channel << a.body;
+    EXPECT_EQ(std::tie(a.status, a.body), std::tie(b.status, b.body)) << channel;
+    auto again_a = sms(registered, channel);
+    auto again_b = sms(unregistered, channel);
+    EXPECT_EQ(again_a.status, 429) << channel << " the resend gap applies to both";
+    EXPECT_EQ(std::tie(again_a.status, again_a.body), std::tie(again_b.status, again_b.body))
+        << channel;
+  }
+  // Lines of the stand-in gateway: a notice instead of a code where the number has an account,
+  // nothing where a code for it would be of no use and nobody to tell.
+  ASSERT_EQ(sms(other_registered, "forget_account").status, 200);
+  ASSERT_TRUE(production.wait_for_line("sms: to " + other_registered, 5s));
+  std::vector<std::string> to_registered;
+  std::vector<std::string> to_unregistered;
+  for (const auto& line : production.lines()) {
+    if (line.find("sms: to " + registered) != std::string::npos) {
+      to_registered.push_back(line);
+    }
+    if (line.find("sms: to " + unregistered) != std::string::npos) {
+      to_unregistered.push_back(line);
+    }
+  }
+  ASSERT_EQ(to_registered.size(), 3u);
+  EXPECT_NE(to_registered[0].find("channel register notice "), std::string::npos);
+  EXPECT_NE(to_registered[1].find("channel change_account notice "), std::string::npos);
+  EXPECT_NE(to_registered[2].find("channel forget_account code "), std::string::npos);
+  ASSERT_EQ(to_unregistered.size(), 2u);
+  EXPECT_NE(to_unregistered[0].find("channel register code "), std::string::npos);
+  EXPECT_NE(to_unregistered[1].find("channel change_account code "), std::string::npos);
+
+  // Registering the taken number, or resetting the free one, with a guessed code answers like
+  // any wrong code.
+  auto guess = [&](const std::string& path, const std::string& mobile) {
+    return post_json(on, path,
+                     {{"nickname", "壬"},
+                      {"mobile", mobile},
+                      {"password", encrypted_password(on, "good-password")},
+                      {"sms_code", "000000"}})
+        .body;
+  };
+  EXPECT_EQ(guess("/api/v1/auth/register", registered),
+            guess("/api/v1/auth/register", "13500005002"));
+  EXPECT_EQ(guess("/api/v1/auth/forget", unregistered),
+            guess("/api/v1/auth/forget", other_registered));
+}
+
+// Profiles cannot be walked by trying user ids in turn: each user has a budget of lookups.
+TEST(Enumeration, ContactDetailIsLimitedPerUser) {
+  auto walker_token = register_account(port(), fresh_mobile(), "癸", "walker-pass");
+  auto other_token = register_account(port(), fresh_mobile(), "子", "other-pass");
+  auto self = uid_of(port(), walker_token);
+  HttpReply last;
+  int answered = 0;
+  for (std::int64_t id = 1; id <= 40; ++id) {
+    last = post_json(port(), "/api/v1/contact/detail", {{"user_id", 100000 + id}}, walker_token);
+    if (last.status == 429) {
+      break;
+    }
+    ++answered;
+  }
+  EXPECT_EQ(answered, 30) << "misses count too";
+  EXPECT_EQ(last.status, 429);
+  EXPECT_EQ(last.json()["message"], "查看用户资料过于频繁，请稍后再试");
+  EXPECT_EQ(post_json(port(), "/api/v1/contact/detail", {{"user_id", self}}, walker_token).status,
+            200)
+      << "one's own profile is not counted";
+  EXPECT_EQ(post_json(port(), "/api/v1/contact/detail", {{"user_id", self}}, other_token).status,
+            200)
+      << "the others keep their budget";
+}
+
 }  // namespace
 }  // namespace quoril::test

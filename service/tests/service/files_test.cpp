@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "forms.hpp"
+#include "raw_socket.hpp"
 #include "security/random.hpp"
 #include "shared_demo.hpp"
 #include "store/store.hpp"
@@ -88,6 +89,8 @@ TEST(FilesTest, PicturesAreStoredUnderTheirSizeAndServedAsPictures) {
   EXPECT_EQ(served.header("content-type"), "image/png");
   EXPECT_EQ(served.header("x-content-type-options"), "nosniff");
   EXPECT_EQ(served.header("content-disposition"), "");
+  // Browsers keep pictures; shared caches must not, they may come from private conversations.
+  EXPECT_EQ(served.header("cache-control"), "private, max-age=31536000, immutable");
 
   // Seeking: a part of the file, and a range past its end.
   auto part = get(src, {{"Range", "bytes=100-199"}});
@@ -159,12 +162,57 @@ TEST(FilesTest, ChunkedUploadChecksOrderSizeAndOwner) {
   EXPECT_EQ(put_chunk(owner, "0123456789abcdef0123456789abcdef", 1, 1, "x").status, 404);
 }
 
-TEST(FilesTest, ChunkBodiesOverTheRouteLimitAreRefused) {
-  auto user = demo_user(3);
-  auto id = start_upload(user, "x.bin", 100);
-  auto reply = put_chunk(user, id, 1, 1, std::string(16 * 1024 * 1024 + 1, 'x'));
-  EXPECT_EQ(reply.status, 413);
-  EXPECT_NE(reply.json()["message"].get<std::string>().find("过大"), std::string::npos);
+TEST(FilesTest, UploadsAreRefusedFromTheirHeaderBeforeAnyOfTheBody) {
+  auto owner = demo_user(1);
+  auto other = demo_user(2);
+  auto id = start_upload(owner, "x.bin", 100);
+  const std::uint64_t large = 100 * 1024 * 1024;
+  const std::string forged = owner.token.substr(0, owner.token.size() - 2) + "xx";
+  struct Case {
+    const char* what;
+    std::string target;
+    std::string authorization;
+    std::uint64_t declared;
+    int status;
+  } cases[] = {
+      {"no token", "/api/v1/upload/media-file", "", large, 401},
+      {"forged token", "/api/v1/upload/media-file", "Bearer " + forged, large, 401},
+      {"not a bearer", "/api/v1/article-annex/upload", owner.token, large, 401},
+      {"chunk without token", "/api/v1/upload/multipart?upload_id=" + id, "", 1024, 401},
+      {"over the route's limit", "/api/v1/upload/media-file", "Bearer " + owner.token, large + 1,
+       413},
+      {"chunk over the route's limit", "/api/v1/upload/multipart?upload_id=" + id,
+       "Bearer " + owner.token, 16 * 1024 * 1024 + 1, 413},
+      {"someone else's upload", "/api/v1/upload/multipart?upload_id=" + id, "Bearer " + other.token,
+       1024, 403},
+      {"no such upload", "/api/v1/upload/multipart?upload_id=" + std::string(32, 'a'),
+       "Bearer " + owner.token, 1024, 404},
+  };
+  for (const auto& c : cases) {
+    auto answer = answer_to_upload_header(P(), shared.process().data_dir(), c.target,
+                                          c.authorization, c.declared);
+    EXPECT_EQ(answer.status(), c.status) << c.what << ": " << answer.reply;
+    EXPECT_NE(answer.reply.find("\r\n\r\n{\"code\":" + std::to_string(c.status)), std::string::npos)
+        << c.what;
+    if (c.status == 413) {
+      EXPECT_NE(answer.reply.find("请求体过大"), std::string::npos) << c.what;
+    }
+    EXPECT_NE(answer.reply.find("Connection: close\r\n"), std::string::npos) << c.what;
+    EXPECT_TRUE(answer.closed) << c.what;
+    EXPECT_TRUE(answer.stored_nothing) << c.what;
+  }
+  // The owner naming his own upload goes on to send the chunk.
+  ASSERT_EQ(post_form(P(), "/api/v1/upload/multipart?upload_id=" + id, owner.token,
+                      Form{{{"upload_id", id}, {"split_index", "1"}, {"split_num", "1"}},
+                           "blob",
+                           some_bytes(100)})
+                .status,
+            200);
+  // A browser's preflight of an upload carries no token and no file.
+  auto preflight =
+      http_request(P(), "OPTIONS", "/api/v1/upload/media-file", "",
+                   {{"Origin", "http://example.test"}, {"Access-Control-Request-Method", "POST"}});
+  EXPECT_EQ(preflight.status, 204);
 }
 
 TEST(FilesTest, StoredFilesNeverRunInThePage) {

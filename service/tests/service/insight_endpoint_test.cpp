@@ -1,6 +1,7 @@
 // The conversation insight answered by a chat-completion endpoint: a stand-in endpoint on
 // loopback checks the key and the request and answers what each test sets; the service passes
-// its texts on, refuses strangers before calling it, and turns its failures into 502.
+// its texts on, refuses strangers before calling it, turns its failures into 502, and holds
+// calls to one per user and two in all without keeping a request worker waiting.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,8 +13,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "client.hpp"
@@ -189,7 +192,7 @@ class InsightEndpointTest : public ::testing::Test {
                 ("quoril-insight-key-" + std::to_string(::getpid()));
     std::ofstream(key_file_) << kKey << "\n";
     service_ = std::make_unique<ServiceProcess>(
-        test_args({"--threads", "4", "--insight-endpoint", endpoint_->url(), "--insight-model",
+        test_args({"--threads", "1", "--insight-endpoint", endpoint_->url(), "--insight-model",
                    "im-insight", "--insight-key-file", key_file_.string()}));
     group_ = group_named(port(), demo_user(port(), 1), "发布筹备组");
   }
@@ -280,20 +283,55 @@ TEST_F(InsightEndpointTest, EndpointFailuresAre502AndTheKeyIsNeverLogged) {
   }
 }
 
-TEST_F(InsightEndpointTest, AThirdCallWhileTwoAreWaitingIsToldToComeBack) {
+// The reply to a call that must not wait for the held endpoint. A service that makes it wait
+// fails here, and lets the held calls go, instead of hanging the suite.
+std::optional<HttpReply> answered_soon(StandInEndpoint& endpoint,
+                                       const std::function<HttpReply()>& call) {
+  auto reply = std::async(std::launch::async, call);
+  if (reply.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    endpoint.release();
+    ADD_FAILURE() << "no answer while insights were running";
+    reply.wait();
+    return std::nullopt;
+  }
+  return reply.get();
+}
+
+TEST_F(InsightEndpointTest, OneInsightPerUserTwoInAllAndNoneHoldsARequestWorker) {
   endpoint_->answer_content(R"({"summary": "要点", "action_items": ""})");
   endpoint_->hold();
-  auto ask = [] { return insight(demo_user(port(), 1)).status; };
-  auto first = std::async(std::launch::async, ask);
-  auto second = std::async(std::launch::async, ask);
+  auto ask = [](int user) {
+    return std::async(std::launch::async, [user] { return insight(demo_user(port(), user)); });
+  };
+  auto first = ask(1);
+  endpoint_->wait_for_waiting(1);
+  // Asking again, about the same conversation or another one, waits for the first answer.
+  for (auto body : {json{{"talk_mode", 2}, {"to_from_id", group_}, {"task", "both"}},
+                    json{{"talk_mode", 1}, {"to_from_id", demo_user(port(), 2).uid}}}) {
+    auto again = answered_soon(
+        *endpoint_, [&] { return api(port(), "ai/talk-insight", demo_user(port(), 1), body); });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 429) << body;
+    EXPECT_NE(again->body.find("上一次会话洞察尚未完成，请稍后再试"), std::string::npos)
+        << again->body;
+  }
+  auto second = ask(2);
   endpoint_->wait_for_waiting(2);
-  auto third = insight(demo_user(port(), 2));
-  EXPECT_EQ(third.status, 503);
-  EXPECT_NE(third.body.find("会话洞察繁忙"), std::string::npos) << third.body;
+  auto third = answered_soon(*endpoint_, [] { return insight(demo_user(port(), 3)); });
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->status, 429);
+  EXPECT_NE(third->body.find("会话洞察繁忙，请稍后再试"), std::string::npos) << third->body;
+  // The service runs a single request worker, and both insights are waiting on the endpoint:
+  // another user's ordinary request is answered all the same.
+  auto other = answered_soon(
+      *endpoint_, [] { return api(port(), "user/setting", demo_user(port(), 4), json::object()); });
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200) << other->body;
+
   endpoint_->release();
-  EXPECT_EQ(first.get(), 200);
-  EXPECT_EQ(second.get(), 200);
-  EXPECT_EQ(insight(demo_user(port(), 2)).status, 200);  // the slots are free again
+  EXPECT_EQ(first.get().status, 200);
+  EXPECT_EQ(second.get().status, 200);
+  EXPECT_EQ(insight(demo_user(port(), 1)).status, 200);  // the slots are free again
 }
 
 }  // namespace

@@ -336,6 +336,47 @@ TEST(Notes, ShareTokenOpensOneNoteForOneFriend) {
   EXPECT_EQ(download(reader, annex).status, 404);
 }
 
+void befriend(const Signed& a, const Signed& b) {
+  ok("contact-apply/create", a, {{"user_id", b.uid}, {"remark", "加个好友"}});
+  auto apply = ok("contact-apply/list", b, json::object())["items"][0]["id"];
+  ok("contact-apply/accept", b, {{"apply_id", apply}, {"remark", ""}});
+}
+
+TEST(Notes, AShareOpensNothingWhileTheTwoAreNotFriends) {
+  auto owner = outsider(P());
+  auto reader = outsider(P());
+  befriend(owner, reader);
+  auto note = new_note(owner, "朋友之间", "正文");
+  auto annex = upload_annex(owner, note, "a.bin", "abc").json()["annex_id"].get<std::int64_t>();
+  auto token = ok("article/share-token", owner,
+                  {{"article_id", note}, {"to_user_id", reader.uid}})["share_token"]
+                   .get<std::string>();
+  json with_share = {{"article_id", note}, {"share_token", token}};
+  auto comment = with_share;
+  comment.update({{"parent_id", 0}, {"content", "读过了"}});
+  auto reads = [&] {
+    std::vector<int> statuses;
+    for (const auto* path : {"article/share-detail", "article/comment/list"}) {
+      statuses.push_back(api(path, reader, with_share).status);
+    }
+    statuses.push_back(api("article/comment/create", reader, comment).status);
+    statuses.push_back(download(reader, annex).status);
+    return statuses;
+  };
+  ASSERT_EQ(reads(), std::vector<int>(4, 200));
+
+  ok("contact/delete", owner, {{"user_id", reader.uid}});
+  EXPECT_EQ(reads(), std::vector<int>(4, 404));
+  // The owner's own note and attachment are his as before.
+  EXPECT_EQ(ok("article/detail", owner, {{"article_id", note}})["md_content"], "正文");
+  EXPECT_EQ(ok("article/comment/list", owner, {{"article_id", note}})["items"].size(), 1u);
+  EXPECT_EQ(download(owner, annex).status, 200);
+
+  // Friends again: the share, still within its days, opens the note again.
+  befriend(reader, owner);
+  EXPECT_EQ(reads(), std::vector<int>(4, 200));
+}
+
 TEST(Notes, CommentsNeedOwnershipOrAValidShare) {
   auto owner = demo_user(1);
   auto reader = demo_user(4);

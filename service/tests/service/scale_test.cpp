@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "accounts.hpp"
 #include "client.hpp"
 #include "conversations.hpp"
 #include "realtime/redis_bus.hpp"
@@ -201,6 +202,38 @@ TEST_F(TwoInstances, KilledInstanceLosesNoStoredMessageAndItsUsersCatchUpOnTheOt
   EXPECT_EQ((*live)["payload"]["body"]["msg_id"], id);
 
   instances_[1]->start();  // for the tests that run after this one
+}
+
+// Codes and throttles live in the shared Redis, so no instance needs to be the one a client
+// came to before: a code sent through one is good on the other, and failed sign-ins spread
+// over both meet one limit.
+TEST_F(TwoInstances, CodesAndSignInLimitsHoldAcrossInstances) {
+  const std::string mobile = "13500000001";
+  auto sms = [&](int n) {
+    return post_json(port(n), "/api/v1/common/send-sms",
+                     {{"mobile", mobile}, {"channel", "register"}});
+  };
+  auto sent = sms(0);
+  ASSERT_EQ(sent.status, 200) << sent.body;
+  EXPECT_EQ(sms(1).status, 429) << "one code a minute, wherever it is asked for";
+  auto registration = json{{"nickname", "丑"},
+                           {"mobile", mobile},
+                           {"password", encrypted_password(port(1), "right-pass")},
+                           {"sms_code", sent.json()["sms_code"]}};
+  auto registered = post_json(port(1), "/api/v1/auth/register", registration);
+  ASSERT_EQ(registered.status, 200) << registered.body;
+
+  auto login = [&](int n, const std::string& password) {
+    return post_json(port(n), "/api/v1/auth/login",
+                     {{"mobile", mobile},
+                      {"password", encrypted_password(port(n), password)},
+                      {"platform", "web"}});
+  };
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(login(i % 2, "wrong-pass").status, 400) << i;
+  }
+  EXPECT_EQ(login(0, "right-pass").status, 429);
+  EXPECT_EQ(login(1, "right-pass").status, 429);
 }
 
 // The bus on its own, with clocks of its own: an instance that stops renewing its entries

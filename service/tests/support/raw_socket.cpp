@@ -126,4 +126,35 @@ std::string RawConnection::text_frame(std::string_view text) {
   return frame;
 }
 
+int HeaderOnlyAnswer::status() const {
+  return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0;
+}
+
+HeaderOnlyAnswer answer_to_upload_header(std::uint16_t port, const std::filesystem::path& data_dir,
+                                         const std::string& target,
+                                         const std::string& authorization, std::uint64_t declared) {
+  RawConnection connection(port);
+  std::string header = "POST " + target +
+                       " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                       "Content-Type: multipart/form-data; boundary=x\r\n"
+                       "Content-Length: " +
+                       std::to_string(declared) + "\r\n";
+  if (!authorization.empty()) {
+    header += "Authorization: " + authorization + "\r\n";
+  }
+  connection.send_all(header + "\r\n");
+  HeaderOnlyAnswer answer;
+  // Nothing for this long means the service is waiting for the body.
+  while (auto part = connection.receive(std::chrono::seconds(10))) {
+    if (part->empty()) {
+      break;
+    }
+    answer.reply += *part;
+  }
+  answer.closed = !connection.receive(std::chrono::milliseconds(0));
+  auto tmp = data_dir / "tmp";
+  answer.stored_nothing = !std::filesystem::exists(tmp) || std::filesystem::is_empty(tmp);
+  return answer;
+}
+
 }  // namespace quoril::test

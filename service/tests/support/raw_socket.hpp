@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,19 @@ class RawConnection {
  private:
   int fd_ = -1;
 };
+
+// The service's answer to the header of an upload whose body never comes.
+struct HeaderOnlyAnswer {
+  std::string reply;  // everything it sent until it closed, or until it fell silent
+  bool closed = false;
+  bool stored_nothing = false;  // DATA/tmp was empty while the connection was open
+  int status() const;
+};
+
+// POSTs only the header of a multipart upload to `target`, declaring `declared` bytes of body,
+// with `authorization` as the Authorization header unless it is empty.
+HeaderOnlyAnswer answer_to_upload_header(std::uint16_t port, const std::filesystem::path& data_dir,
+                                         const std::string& target,
+                                         const std::string& authorization, std::uint64_t declared);
 
 }  // namespace quoril::test

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "api/api_error.hpp"
+#include "api/storage_quota.hpp"
 #include "api/upload_api.hpp"
 #include "files/file_io.hpp"
 #include "store/store.hpp"
@@ -87,7 +88,7 @@ TEST_F(ChunkedUploadsTest, ChunksInOrderAssembleTheAnnouncedFile) {
             400)
       << "wrong chunk count";
   EXPECT_EQ(status_of([&] { uploads_->put(other_, piece(id, 2), kT0); }), 403);
-  EXPECT_EQ(status_of([&] { uploads_->take_for_message(owner_, id); }), 400) << "not complete";
+  EXPECT_EQ(status_of([&] { uploads_->take_for_message(owner_, id, kT0); }), 400) << "not complete";
   uploads_->put(owner_, piece(id, 2), kT0);
 
   // The final chunk must be exactly what is left of the announced size.
@@ -129,7 +130,7 @@ TEST_F(ChunkedUploadsTest, AbandonedUploadsAreSweptAndSentOnesKept) {
   uploads_->put(owner_, chunk(idle, 1, 2, std::string(kShard, 'i')), kT0);
   auto sent = uploads_->start(owner_, "sent.bin", 3, kT0).upload_id;
   uploads_->put(owner_, chunk(sent, 1, 1, "abc"), kT0);
-  uploads_->take_for_message(owner_, sent);
+  uploads_->take_for_message(owner_, sent, kT0);
   auto late = uploads_->start(owner_, "late.bin", 3, kT0).upload_id;
   const auto later = kT0 + ChunkedUploads::kIdleSeconds / 2;
   uploads_->put(owner_, chunk(late, 1, 1, "xyz"), later);  // complete, not yet sent
@@ -150,6 +151,35 @@ TEST_F(ChunkedUploadsTest, AbandonedUploadsAreSweptAndSentOnesKept) {
   EXPECT_FALSE(store_->uploads.find(late));
   EXPECT_FALSE(fs::exists(dir_ / "uploads" / late));
   EXPECT_TRUE(store_->uploads.find(sent));
+}
+
+TEST_F(ChunkedUploadsTest, ExpiredUploadsNoLongerCountAgainstTheQuotaNorGoOn) {
+  StorageQuota quota(store_->storage, 10 * kShard);
+  auto idle = uploads_->start(owner_, "idle.bin", 2 * kShard, kT0).upload_id;
+  uploads_->put(owner_, chunk(idle, 1, 2, std::string(kShard, 'i')), kT0);
+  auto complete = uploads_->start(owner_, "done.bin", 3, kT0).upload_id;
+  uploads_->put(owner_, chunk(complete, 1, 1, "abc"), kT0);
+  auto sent = uploads_->start(owner_, "sent.bin", 5, kT0).upload_id;
+  uploads_->put(owner_, chunk(sent, 1, 1, "12345"), kT0);
+  uploads_->take_for_message(owner_, sent, kT0);
+
+  // Announced sizes count from the start, sent or not, for a day after the last chunk.
+  const auto last_counted = kT0 + ChunkedUploads::kIdleSeconds;
+  EXPECT_EQ(quota.room(owner_, last_counted), 8 * kShard - 8);
+  EXPECT_EQ(quota.room(other_, last_counted), 10 * kShard);
+  // Then only what became a message does, before any sweep ran.
+  const auto expired = last_counted + 1;
+  EXPECT_EQ(quota.room(owner_, expired), 10 * kShard - 5);
+  EXPECT_EQ(status_of([&] { quota.require_room(owner_, 10 * kShard - 4, expired); }), 413);
+  quota.require_room(owner_, 10 * kShard - 5, expired);
+
+  // An expired upload is gone for its owner too, and its bytes with it.
+  EXPECT_EQ(status_of([&] { uploads_->put(owner_, chunk(idle, 2, 2, "i"), expired); }), 404);
+  EXPECT_FALSE(store_->uploads.find(idle));
+  EXPECT_FALSE(fs::exists(dir_ / "uploads" / (idle + ".part")));
+  EXPECT_EQ(status_of([&] { uploads_->take_for_message(owner_, complete, expired); }), 404);
+  EXPECT_FALSE(fs::exists(dir_ / "uploads" / complete));
+  EXPECT_EQ(uploads_->take_for_message(owner_, sent, expired).file_size, 5);
 }
 
 TEST_F(ChunkedUploadsTest, UnsentUploadsPerUserAreBounded) {

@@ -35,6 +35,37 @@ TEST(Config, RejectsBadInput) {
   }
 }
 
+TEST(Config, TrustedProxiesAreListedOrRepeated) {
+  EXPECT_TRUE(parse_config({}).trusted_proxies.empty());
+  auto config =
+      parse_config({"--trusted-proxy", "10.0.0.0/8,fd00::/8", "--trusted-proxy", "192.0.2.7"});
+  EXPECT_EQ(config.trusted_proxies.size(), 3u);
+  EXPECT_EQ(client_address("192.0.2.7", "198.51.100.1", config.trusted_proxies), "198.51.100.1");
+  for (const char* bad :
+       {"", "10.0.0.0/8,", "10.0.0.1/8", "proxy.internal", "10.0.0.0/8 fd00::/8"}) {
+    EXPECT_THROW(parse_config({"--trusted-proxy", bad}), std::invalid_argument) << bad;
+  }
+}
+
+TEST(Config, UserQuotaIsBytesOrAWholeNumberOfAUnit) {
+  EXPECT_EQ(parse_config({}).user_quota, std::int64_t{10} << 30);
+  struct Case {
+    const char* text;
+    std::int64_t bytes;
+  } cases[] = {{"1", 1},
+               {"1500", 1500},
+               {"3K", 3072},
+               {"3M", 3 << 20},
+               {"10G", std::int64_t{10} << 30},
+               {"2T", std::int64_t{2} << 40}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_config({"--user-quota", c.text}).user_quota, c.bytes) << c.text;
+  }
+  for (const char* bad : {"", "0", "-1", "G", "1.5G", "10g", "10GB", "10 G", "9999999999T"}) {
+    EXPECT_THROW(parse_config({"--user-quota", bad}), std::invalid_argument) << bad;
+  }
+}
+
 TEST(Config, DevelopmentModeOnlyWhenAskedForAndOnlyOnLoopback) {
   EXPECT_EQ(parse_config({}).mode, Mode::Production);
   for (const char* listen :

@@ -1,5 +1,6 @@
-// The conversation insight's own reading of text: sentences, terms, ranking, the to-do rules
-// and what the two texts look like; and the day bound of the history dialog.
+// The conversation insight's own reading of text: sentences, terms, ranking, the to-do rules,
+// what the two texts look like and how much it reads at most; and the day bound of the
+// history dialog.
 #include "talk/insight.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "talk/local_time.hpp"
 #include "talk/summarizer.hpp"
 #include "talk/text_units.hpp"
+#include "utf8.hpp"
 
 namespace quoril {
 namespace {
@@ -45,6 +47,75 @@ TEST(InsightText, RankingPicksWhatTheConversationKeepsComingBackTo) {
   EXPECT_NE(one[0], 1u);
   EXPECT_EQ(rank_sentences(terms, 10).size(), 4u) << "a one-character sentence is never picked";
   EXPECT_TRUE(rank_sentences({}, 3).empty());
+}
+
+// The worst a member can store: 100 messages of 65,535 characters, either tens of thousands of
+// distinct one-word lines or long sentences. The insight reads only the newest part of it.
+TEST(InsightLimits, TheWorstStoredTextIsReadOnlyUpToTheLimits) {
+  auto filled = [](auto line) {
+    std::string body;
+    for (std::size_t i = 0, chars = 0; chars < 65535 - 64; ++i) {
+      auto next = line(i);
+      chars += utf8_length(next);
+      body += next;
+    }
+    std::vector<SaidText> newest_first;
+    for (int m = 0; m < 100; ++m) {
+      newest_first.push_back({"成员" + std::to_string(m % 7), "消息" + std::to_string(m) + body});
+    }
+    return newest_first;
+  };
+  const std::vector<SaidText> inputs[] = {
+      filled([](std::size_t i) { return "词" + std::to_string(i) + "\n"; }),
+      filled([](std::size_t i) {
+        return "第" + std::to_string(i) +
+               "句话讲发布窗口、测试环境和值班安排，需要大家确认后回复。";
+      }),
+  };
+  for (const auto& newest_first : inputs) {
+    RecentSaid recent;
+    for (const auto& message : newest_first) {
+      if (!recent.add_older(message.sender, message.text)) {
+        break;
+      }
+    }
+    auto said = std::move(recent).oldest_first();
+    std::size_t chars = 0;
+    for (const auto& message : said) {
+      chars += utf8_length(message.text);
+    }
+    EXPECT_EQ(chars, kInsightMaxChars);
+    // The newest text is what is kept: the end of the newest message, cut between characters.
+    ASSERT_FALSE(said.empty());
+    const auto& newest = newest_first.front().text;
+    EXPECT_TRUE(newest.ends_with(said.back().text));
+    EXPECT_NE(static_cast<unsigned char>(said.front().text[0]) & 0xC0, 0x80);
+
+    InsightWork work;
+    auto insight = extract_insight(said, &work);
+    EXPECT_LE(work.sentences, kInsightMaxSentences);
+    EXPECT_GT(work.sentences, 0u);
+    EXPECT_LE(work.rank_steps, 200 * kInsightMaxChars) << "the ranking is linear in what it reads";
+    EXPECT_NE(insight.summary.find("要点："), std::string::npos);
+  }
+}
+
+// Every sentence shares a word with every other one, the densest a graph of sentences gets:
+// compared pair by pair that is quadratic work, through the term index it stays linear.
+TEST(InsightLimits, RankingWorkGrowsInProportionToTheSentences) {
+  auto steps_for = [](int n) {
+    std::vector<Strings> terms;
+    for (int i = 0; i < n; ++i) {
+      auto own = std::to_string(i);
+      terms.push_back(sentence_terms("release w" + own + " x" + own + (i % 3 ? " notes" : "")));
+    }
+    std::size_t steps = 0;
+    EXPECT_EQ(rank_sentences(terms, 5, &steps).size(), 5u);
+    return static_cast<double>(steps);
+  };
+  auto small = steps_for(250);
+  EXPECT_LE(steps_for(1000) / small, 4.5);
+  EXPECT_LE(steps_for(4000) / small, 18.0);
 }
 
 TEST(InsightText, ToDoRules) {

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "limits_backends.hpp"
+
 namespace quoril {
 namespace {
 
 constexpr std::int64_t kT0 = 1'700'000'000;
 
-TEST(LoginThrottle, DelayGrowsFromThirtySecondsAndIsCapped) {
-  LoginThrottle throttle;
+class LoginThrottleTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::unique_ptr<LimitsStore> store = test::make_limits_store(GetParam());
+  LoginThrottle throttle{*store};
+};
+
+TEST_P(LoginThrottleTest, DelayGrowsFromThirtySecondsAndIsCapped) {
   for (int i = 0; i < 4; ++i) {
     throttle.record_failure("m", "a", kT0 + i);
   }
@@ -20,13 +27,12 @@ TEST(LoginThrottle, DelayGrowsFromThirtySecondsAndIsCapped) {
     now += expected;
     EXPECT_FALSE(throttle.locked_for("m", "a", now)) << "free again when the delay ends";
   }
-  throttle.record_success("m", "a");
+  throttle.record_success("m", "a", now);
   throttle.record_failure("m", "a", now);
   EXPECT_FALSE(throttle.locked_for("m", "a", now)) << "a success starts over";
 }
 
-TEST(LoginThrottle, GuessingFromOneAddressDoesNotLockTheOwnerOut) {
-  LoginThrottle throttle;
+TEST_P(LoginThrottleTest, GuessingFromOneAddressDoesNotLockTheOwnerOut) {
   for (int i = 0; i < 10; ++i) {
     throttle.record_failure("victim", "attacker", kT0);
   }
@@ -34,8 +40,7 @@ TEST(LoginThrottle, GuessingFromOneAddressDoesNotLockTheOwnerOut) {
   EXPECT_FALSE(throttle.locked_for("victim", "owner", kT0));
 }
 
-TEST(LoginThrottle, AnAddressTryingManyMobilesIsSlowedDown) {
-  LoginThrottle throttle;
+TEST_P(LoginThrottleTest, AnAddressTryingManyMobilesIsSlowedDown) {
   for (int i = 0; i < 19; ++i) {
     throttle.record_failure("m" + std::to_string(i), "a", kT0);
   }
@@ -46,13 +51,28 @@ TEST(LoginThrottle, AnAddressTryingManyMobilesIsSlowedDown) {
   EXPECT_FALSE(throttle.locked_for("fresh", "a", kT0 + 3600 + 2)) << "forgotten after an hour";
 }
 
-TEST(LoginThrottle, GuessingSpreadOverManyAddressesIsSlowedDown) {
-  LoginThrottle throttle;
+// Guessing spread over many addresses meets the backstop, which does not let strangers who
+// keep failing hold the owner out at the address he signs in from.
+TEST_P(LoginThrottleTest, TheBackstopSlowsSpreadGuessingButSparesTheOwnersAddress) {
+  throttle.record_success("m", "owner", kT0);
+  std::int64_t now = kT0;
   for (int i = 0; i < 50; ++i) {
-    throttle.record_failure("m", "a" + std::to_string(i), kT0);
+    throttle.record_failure("m", "a" + std::to_string(i), now);
   }
-  EXPECT_EQ(throttle.locked_for("m", "elsewhere", kT0), 2);
+  EXPECT_EQ(throttle.locked_for("m", "elsewhere", now), 2);
+  // Strangers keep it up for a day, failing each time the delay runs out.
+  for (int i = 0; now < kT0 + 24 * 3600; ++i) {
+    now += throttle.locked_for("m", "elsewhere", now).value_or(0);
+    throttle.record_failure("m", "b" + std::to_string(i), now);
+  }
+  EXPECT_EQ(throttle.locked_for("m", "elsewhere", now), 900);
+  EXPECT_FALSE(throttle.locked_for("m", "owner", now)) << "the owner's address is spared";
+  throttle.record_success("m", "owner", now);
+  EXPECT_EQ(throttle.locked_for("m", "elsewhere", now), 900)
+      << "the owner signing in does not reset it for them";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, LoginThrottleTest, ::testing::ValuesIn(test::limits_backends()));
 
 }  // namespace
 }  // namespace quoril

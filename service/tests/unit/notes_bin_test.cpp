@@ -19,6 +19,7 @@ using json = nlohmann::json;
 
 constexpr std::int64_t kT0 = 1'700'000'000;
 constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kQuota = std::int64_t{1} << 30;
 const std::string kAddress = "127.0.0.1";
 
 class NotesBinTest : public ::testing::Test {
@@ -28,9 +29,10 @@ class NotesBinTest : public ::testing::Test {
     ASSERT_TRUE(::mkdtemp(pattern.data()));
     dir_ = pattern;
     store_ = std::make_unique<Store>(dir_ / "db");
-    NoteServices services{store_->articles,       store_->article_classes, store_->annexes,
-                          store_->article_shares, store_->accounts,        store_->contacts,
-                          annexes_dir(dir_)};
+    NoteServices services{store_->articles,  store_->article_classes,
+                          store_->annexes,   store_->article_shares,
+                          store_->accounts,  store_->contacts,
+                          annexes_dir(dir_), StorageQuota{store_->storage, kQuota}};
     register_article_api(router_, services);
     register_article_annex_api(router_, services);
     uid_ = *store_->accounts.create_user(NewUser{"13900000000", "甲", "hash"}, kT0);

@@ -2,56 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include "limits_backends.hpp"
+
 namespace quoril {
 namespace {
 
-using namespace std::chrono_literals;
+constexpr std::int64_t kT0 = 1'700'000'040;  // a minute begins
 
-struct FakeClock {
-  SearchLimiter::Clock::time_point now{};
-  SearchLimiter::Now source() {
-    return [this] { return now; };
-  }
+class SearchLimiterTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::unique_ptr<LimitsStore> store = test::make_limits_store(GetParam());
 };
 
-TEST(SearchLimiter, BurstThenOneSearchPerRefillForEachUser) {
-  FakeClock clock;
-  SearchLimiter limiter(0.25, 3, clock.source());  // one search back every 4 s
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(limiter.admit(7)) << i;
+TEST_P(SearchLimiterTest, BurstThenOneLookupPerIntervalForEachUser) {
+  SearchLimiter limiter(*store, "search", 10, 60);  // then one back every 6 s
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(limiter.admit(7, kT0)) << i;
   }
-  EXPECT_FALSE(limiter.admit(7));
-  EXPECT_TRUE(limiter.admit(8)) << "each user has a bucket of his own";
+  EXPECT_FALSE(limiter.admit(7, kT0));
+  EXPECT_TRUE(limiter.admit(8, kT0)) << "each user has a budget of his own";
+  SearchLimiter other(*store, "detail", 10, 60);
+  EXPECT_TRUE(other.admit(7, kT0)) << "each limiter too";
 
-  clock.now += 3s;
-  EXPECT_FALSE(limiter.admit(7)) << "not yet a whole search back";
-  clock.now += 1s;
-  EXPECT_TRUE(limiter.admit(7));
-  EXPECT_FALSE(limiter.admit(7));
-
-  // Refused attempts do not push the refill further away.
-  for (int i = 0; i < 3; ++i) {
-    clock.now += 1s;
-    limiter.admit(7);
+  // The burst is spent for the minute after it.
+  for (std::int64_t t = kT0; t < kT0 + 65; t += 5) {
+    EXPECT_FALSE(limiter.admit(7, t)) << t - kT0;
   }
-  clock.now += 1s;
-  EXPECT_TRUE(limiter.admit(7));
+  // Refused attempts cost nothing: from here, one back every 6 s.
+  std::int64_t t = kT0 + 66;
+  EXPECT_TRUE(limiter.admit(7, t));
+  EXPECT_FALSE(limiter.admit(7, t + 5));
+  EXPECT_TRUE(limiter.admit(7, t + 6));
+  EXPECT_FALSE(limiter.admit(7, t + 6));
+  // A quiet spell of two minutes gives the whole burst back.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(limiter.admit(7, t + 200)) << i;
+  }
+  EXPECT_FALSE(limiter.admit(7, t + 200));
 }
 
-TEST(SearchLimiter, RemembersOnlyRecentSearchers) {
-  FakeClock clock;
-  SearchLimiter limiter(1.0, 2, clock.source());
-  for (std::int64_t user = 1; user <= 100; ++user) {
-    limiter.admit(user);
-  }
-  EXPECT_EQ(limiter.tracked(), 100u);
-  clock.now += 1s;
-  limiter.admit(1);
-  EXPECT_EQ(limiter.tracked(), 100u) << "their buckets are not full again yet";
-  clock.now += 1500ms;
-  limiter.admit(101);
-  EXPECT_EQ(limiter.tracked(), 2u) << "user 1, seen a second later, and the newcomer";
-}
+INSTANTIATE_TEST_SUITE_P(Stores, SearchLimiterTest, ::testing::ValuesIn(test::limits_backends()));
 
 }  // namespace
 }  // namespace quoril

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "limits_backends.hpp"
+
 namespace quoril {
 namespace {
 
@@ -17,8 +19,13 @@ std::string issued_code(SmsCodes& codes, const std::string& channel, std::int64_
   return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : "";
 }
 
-TEST(SmsCodes, CodeHasSixDigitsAndWorksOnce) {
-  SmsCodes codes;
+class SmsCodesTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::unique_ptr<LimitsStore> store = test::make_limits_store(GetParam());
+};
+
+TEST_P(SmsCodesTest, CodeHasSixDigitsAndWorksOnce) {
+  SmsCodes codes(*store, "sms");
   auto code = issued_code(codes, "register", kT0);
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos);
@@ -27,9 +34,9 @@ TEST(SmsCodes, CodeHasSixDigitsAndWorksOnce) {
   EXPECT_FALSE(codes.consume(kMobile, "register", code, kT0 + 2));
 }
 
-TEST(SmsCodes, OnePerMinuteAndValidForFiveMinutes) {
+TEST_P(SmsCodesTest, OnePerMinuteAndValidForFiveMinutes) {
   int counter = 0;
-  SmsCodes codes([&] { return "00000" + std::to_string(++counter); });
+  SmsCodes codes(*store, "sms", [&] { return "00000" + std::to_string(++counter); });
   auto first = issued_code(codes, "register", kT0);
   auto refused = codes.issue(kMobile, "register", kAddress, kT0 + 59);
   ASSERT_TRUE(std::holds_alternative<SmsCodes::TooSoon>(refused));
@@ -45,8 +52,8 @@ TEST(SmsCodes, OnePerMinuteAndValidForFiveMinutes) {
   EXPECT_TRUE(codes.consume(kMobile, "register", third, kT0 + 1000 + 299));
 }
 
-TEST(SmsCodes, WrongGuessesKillTheCodeAndNewCodesDoNotBuyMore) {
-  SmsCodes codes([] { return std::string("123456"); });
+TEST_P(SmsCodesTest, WrongGuessesKillTheCodeAndNewCodesDoNotBuyMore) {
+  SmsCodes codes(*store, "sms", [] { return std::string("123456"); });
   issued_code(codes, "register", kT0);
   for (int i = 0; i < SmsCodes::kMaxWrongGuesses; ++i) {
     EXPECT_FALSE(codes.consume(kMobile, "register", "000000", kT0 + 1));
@@ -65,8 +72,8 @@ TEST(SmsCodes, WrongGuessesKillTheCodeAndNewCodesDoNotBuyMore) {
   EXPECT_TRUE(codes.consume(kMobile, "register", "123456", kT0 + SmsCodes::kDaySeconds + 1));
 }
 
-TEST(SmsCodes, DailyLimitsPerNumberAndPerAddress) {
-  SmsCodes codes;
+TEST_P(SmsCodesTest, DailyLimitsPerNumberAndPerAddress) {
+  SmsCodes codes(*store, "sms");
   std::int64_t now = kT0;
   for (int i = 0; i < SmsCodes::kCodesPerNumberPerDay; ++i, now += 60) {
     issued_code(codes, "register", now, kMobile, "198.51.100." + std::to_string(i));
@@ -84,16 +91,36 @@ TEST(SmsCodes, DailyLimitsPerNumberAndPerAddress) {
   EXPECT_TRUE(std::get<SmsCodes::DailyLimit>(refused).per_address);
 }
 
-TEST(SmsCodes, ExpiredEntriesAreForgotten) {
-  SmsCodes codes;
-  for (int i = 0; i < 100; ++i) {
-    issued_code(codes, "register", kT0 + i, "1370000" + std::to_string(1000 + i),
-                "192.0.2." + std::to_string(i));
+// A number the code would be of no use to costs the same limits, and has no code to guess.
+TEST_P(SmsCodesTest, ALimitedIssueWithoutACodeCountsTheSameAndLeavesNothingToGuess) {
+  SmsCodes codes(*store, "sms", [] { return std::string("123456"); });
+  issued_code(codes, "register", kT0);
+  auto unmade = codes.issue(kMobile, "register", kAddress, kT0 + 60, false);
+  ASSERT_TRUE(std::holds_alternative<std::string>(unmade));
+  EXPECT_EQ(std::get<std::string>(unmade), "");
+  EXPECT_FALSE(codes.consume(kMobile, "register", "123456", kT0 + 61))
+      << "it replaced the earlier code";
+  EXPECT_TRUE(std::holds_alternative<SmsCodes::TooSoon>(
+      codes.issue(kMobile, "register", kAddress, kT0 + 61, false)));
+  for (int i = 2; i < SmsCodes::kCodesPerNumberPerDay; ++i) {
+    codes.issue(kMobile, "register", kAddress, kT0 + 60 * i, false);
   }
-  EXPECT_EQ(codes.size(), 300u);
-  issued_code(codes, "register", kT0 + SmsCodes::kDaySeconds + 100);
-  EXPECT_EQ(codes.size(), 3u) << "only the newest code, its number and its address remain";
+  auto refused = codes.issue(kMobile, "register", kAddress, kT0 + 3600);
+  ASSERT_TRUE(std::holds_alternative<SmsCodes::DailyLimit>(refused));
 }
+
+// Two instances sharing a store: a code sent through one is good on the other, once.
+TEST_P(SmsCodesTest, AnyHolderOfTheStoreChecksTheCode) {
+  SmsCodes sent_by(*store, "sms");
+  SmsCodes checked_by(*store, "sms");
+  SmsCodes mail(*store, "email");
+  auto code = issued_code(sent_by, "register", kT0);
+  EXPECT_FALSE(mail.consume(kMobile, "register", code, kT0 + 1)) << "kinds are apart";
+  EXPECT_TRUE(checked_by.consume(kMobile, "register", code, kT0 + 1));
+  EXPECT_FALSE(sent_by.consume(kMobile, "register", code, kT0 + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SmsCodesTest, ::testing::ValuesIn(test::limits_backends()));
 
 }  // namespace
 }  // namespace quoril

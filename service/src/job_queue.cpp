@@ -1,18 +1,18 @@
-#include "security/hashing_queue.hpp"
+#include "job_queue.hpp"
 
 namespace quoril {
 
-HashingQueue::HashingQueue(unsigned threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
+JobQueue::JobQueue(unsigned threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
   for (unsigned i = 0; i < threads; ++i) {
     threads_.emplace_back([this] { work(); });
   }
 }
 
-HashingQueue::~HashingQueue() {
+JobQueue::~JobQueue() {
   stop();
 }
 
-bool HashingQueue::try_post(std::function<void()> job) {
+bool JobQueue::try_post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_ || waiting_.size() >= max_waiting_) {
@@ -24,7 +24,7 @@ bool HashingQueue::try_post(std::function<void()> job) {
   return true;
 }
 
-void HashingQueue::stop() {
+void JobQueue::stop() {
   std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -41,7 +41,7 @@ void HashingQueue::stop() {
   // when destroyed (a request's connection closing).
 }
 
-void HashingQueue::work() {
+void JobQueue::work() {
   while (true) {
     std::function<void()> job;
     {

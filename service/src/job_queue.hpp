@@ -10,15 +10,16 @@
 
 namespace quoril {
 
-// Password hashing is deliberately slow and memory-hungry, so it runs on a few threads of its
-// own behind a short queue: a burst of sign-ins waits here (or is turned away when the queue
-// is full) instead of occupying the workers every other request needs.
-class HashingQueue {
+// A few threads of their own behind a short queue, for work too slow or too heavy for the
+// request workers (password hashing, the conversation insight): a burst waits here, or is
+// turned away when the queue is full, instead of occupying the workers every other request
+// needs.
+class JobQueue {
  public:
-  HashingQueue(unsigned threads, std::size_t max_waiting);
-  ~HashingQueue();
-  HashingQueue(const HashingQueue&) = delete;
-  HashingQueue& operator=(const HashingQueue&) = delete;
+  JobQueue(unsigned threads, std::size_t max_waiting);
+  ~JobQueue();
+  JobQueue(const JobQueue&) = delete;
+  JobQueue& operator=(const JobQueue&) = delete;
 
   // False, and the job is dropped, when `max_waiting` jobs are already waiting.
   bool try_post(std::function<void()> job);
