@@ -195,9 +195,12 @@ TEST(RequestBodies, LimitsFollowTheRouteAndUploadsGoToDiskNotMemory) {
   EXPECT_EQ(json_route.status, 413);
   EXPECT_NE(json_route.json()["message"].get<std::string>().find("1048576"), std::string::npos);
 
-  // An upload route takes the same body; it is read to the end, then routed.
-  auto upload = http_request(service.port(), "POST", "/api/v1/upload/multipart", big);
-  EXPECT_NE(upload.status, 413);
+  // An upload route takes the same body from a signed-in user; it is read to the end, then
+  // routed.
+  auto token = sign_in(service.port(), "13800000001", kDemoPassword);
+  auto upload = http_request(service.port(), "POST", "/api/v1/upload/multipart", big,
+                             {{"Authorization", "Bearer " + token}});
+  EXPECT_EQ(upload.status, 400) << upload.body;  // read, and found not to be a form
   EXPECT_TRUE(fs::is_empty(service.data_dir() / "tmp")) << "the temporary body is removed";
 
   // Over the route's own limit the answer comes from the header alone, before any body.
