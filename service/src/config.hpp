@@ -65,8 +65,8 @@ struct Config {
   Mode mode = Mode::Production;  // development only when asked for, and only on loopback
   HashStrength hash_strength = HashStrength::Interactive;
   unsigned threads = 2;
-  unsigned hash_threads = 2;    // password hashing, apart from the request workers
-  std::size_t hash_queue = 64;  // sign-ins waiting for a hashing thread; more get 503
+  unsigned hash_threads = 2;     // password hashing, apart from the request workers
+  std::size_t hash_queue = 64;   // sign-ins waiting for a hashing thread; more get 503
   unsigned insight_threads = 2;  // conversation insights at once, apart from the workers
 
   std::chrono::seconds token_ttl{7200};

@@ -70,10 +70,10 @@ void register_api_routes(Router& router, App& app) {
   // Searches: ten at once, then one every six seconds. Profiles: thirty at once, then one every
   // two seconds, more than anyone opens by hand.
   register_contact_api(
-      router, ContactServices{
-                  app.store.contacts, app.store.accounts, app.store.friend_groups, app.hub,
-                  std::make_shared<SearchLimiter>(*app.limits, "contact-search", 10, 60),
-                  std::make_shared<SearchLimiter>(*app.limits, "contact-detail", 30, 60)});
+      router,
+      ContactServices{app.store.contacts, app.store.accounts, app.store.friend_groups, app.hub,
+                      std::make_shared<SearchLimiter>(*app.limits, "contact-search", 10, 60),
+                      std::make_shared<SearchLimiter>(*app.limits, "contact-detail", 30, 60)});
   register_contact_group_api(router,
                              ContactGroupServices{app.store.friend_groups, app.store.contacts});
   register_group_api(router, GroupServices{app.store.groups, app.hub});
@@ -90,11 +90,11 @@ void register_api_routes(Router& router, App& app) {
                        ForwardServices{app.store.messages, app.store.forwards, app.store.accounts,
                                        app.store.groups, app.hub});
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
-  register_upload_api(router, app.send_kinds,
-                      UploadServices{std::make_shared<ChunkedUploads>(
-                                         app.store.uploads, uploads_dir(app.config.data_dir)),
-                                     app.config.data_dir / "files" / "media", storage_quota(app),
-                                     app.store.storage});
+  register_upload_api(
+      router, app.send_kinds,
+      UploadServices{
+          std::make_shared<ChunkedUploads>(app.store.uploads, uploads_dir(app.config.data_dir)),
+          app.config.data_dir / "files" / "media", storage_quota(app), app.store.storage});
   register_insight_api(
       router,
       InsightServices{

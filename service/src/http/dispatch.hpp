@@ -30,8 +30,7 @@ class HttpDispatcher {
 
   // The refusal of an upload judged from its header before the body is read
   // (http/upload_gate.hpp), or nothing when the body may come. Asks the database.
-  std::optional<HttpResponse> refuse_before_body(const HttpRequest& request,
-                                                 const BodyLimit& limit,
+  std::optional<HttpResponse> refuse_before_body(const HttpRequest& request, const BodyLimit& limit,
                                                  std::optional<std::uint64_t> declared_bytes);
 
  private:

@@ -22,7 +22,7 @@ struct HttpRequest {
   std::string authorization;
   std::string origin;
   std::string access_control_request_headers;
-  std::string forwarded_for;   // every X-Forwarded-For value, in order, comma-joined
+  std::string forwarded_for;  // every X-Forwarded-For value, in order, comma-joined
   // The client's IP address: the TCP peer, or behind a trusted proxy the address it names
   // (http/client_address.hpp).
   std::string remote_address;
