@@ -47,7 +47,9 @@ nlohmann::json answer_or_refusal(const Route& route, const std::string& path, st
                                  const nlohmann::json& body, const UploadedBody* upload) {
   static const std::string address = "127.0.0.1";
   try {
-    return route.handler(ApiCall{uid, App::now_seconds(), body, address, upload});
+    ApiCall call{uid, App::now_seconds(), body, address, upload};
+    // A slow route's remainder runs here at once, in place of its runner's thread.
+    return route.handler ? route.handler(call) : route.slow(call)();
   } catch (const ApiError&) {
     return nullptr;
   } catch (const std::exception& error) {
