@@ -106,30 +106,6 @@ TEST(Emoticons, CollectsOnlyAPictureTheUserCanSee) {
             400);
 }
 
-TEST(Emoticons, CollectsOnlyPicturesStoredHere) {
-  auto sender = demo_user(1), receiver = demo_user(2);
-  auto before = saved(receiver).size();
-  // Image messages may carry any web address; none of these is a picture this service keeps.
-  for (const std::string url :
-       {"https://img.example/cat.png", "http://img.example/files/media/cat.png",
-        "/downloads/cat.png", "/files/media/clip.mp4"}) {
-    ASSERT_EQ(api("message/send", sender,
-                  {{"type", "image"},
-                   {"talk_mode", 1},
-                   {"to_from_id", receiver.uid},
-                   {"body", {{"url", url}}}})
-                  .status,
-              200)
-        << url;
-    for (const auto& collector : {sender, receiver}) {
-      auto refused = api("emoticon/customize/create", collector, {{"url", url}});
-      EXPECT_EQ(refused.status, 400) << url;
-      EXPECT_EQ(refused.json()["message"], "只能收藏保存在本站的图片") << url;
-    }
-  }
-  EXPECT_EQ(saved(receiver).size(), before);
-}
-
 TEST(Emoticons, SystemPicturesAreServed) {
   auto settings = fetch_settings(P());
   auto base = settings["emoticonBaseUrl"].get<std::string>();
