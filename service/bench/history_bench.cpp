@@ -1,7 +1,6 @@
 // History paging on a long conversation: a page of 30 at the newest and at the oldest end of
 // 100,000 messages, timed inside the service (the handler on its database) and as a client
 // sees it over loopback (a fresh connection per request). Prints figures; no pass/fail.
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "service_process.hpp"
 #include "store/sqlite.hpp"
 #include "store/store.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -61,11 +61,7 @@ void fill(const fs::path& db_file, std::int64_t a, std::int64_t b) {
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "quoril-history-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    return 1;
-  }
-  fs::path dir = pattern;
+  auto dir = test::make_temp_dir("quoril-history-bench");
   auto db_file = dir / "quoril.db";
   { test::ServiceProcess seeding(test::test_args(), dir); }
 

@@ -4,7 +4,6 @@
 // conversation. On PostgreSQL when QUORIL_TEST_POSTGRES names a server, else SQLite.
 // Prints figures; no pass/fail.
 #include <malloc.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "service_process.hpp"
 #include "store/store.hpp"
 #include "talk/message_kinds.hpp"
+#include "temp_dir.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -94,11 +94,7 @@ Figures measure(const std::function<void()>& insight) {
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "quoril-insight-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    return 1;
-  }
-  fs::path dir = pattern;
+  auto dir = test::make_temp_dir("quoril-insight-bench");
   test::ServiceProcess seeding(test::test_args(), dir);
   seeding.stop();
   Store store(seeding.database());

@@ -6,7 +6,8 @@
 #include "api/content_kinds.hpp"
 #include "api/fields.hpp"
 #include "api/number_fields.hpp"
-#include "api/upload_api.hpp"
+#include "files/media_types.hpp"
+#include "files/stored_names.hpp"
 #include "talk/message_kinds.hpp"
 
 namespace quoril {
@@ -15,6 +16,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::size_t kMaxAddressBytes = 2048;
+constexpr std::string_view kFilesPrefix = "/files/";
 
 json emoticon_json(const SavedEmoticon& emoticon) {
   return {{"emoticon_id", emoticon.id}, {"url", emoticon.url}};
@@ -38,7 +40,23 @@ json list(const EmoticonServices& services, const ApiCall& call) {
 }
 
 json upload(const EmoticonServices& services, const ApiCall& call) {
-  return emoticon_json(keep(services, call, store_media_upload(call, services.media_dir, true)));
+  return emoticon_json(keep(services, call, store_media_upload(call, services.media, true)));
+}
+
+// A picture this service stores and serves under /files/, by its path or by its address under
+// the service's public address (the interface shows stored paths that way). An image message
+// may carry any web address, and one sent to himself would otherwise let anybody keep a
+// foreign picture that then reaches his friends as an emoticon, fetched from somewhere we do
+// not control.
+bool stored_picture(std::string_view url, std::string_view public_url) {
+  if (!public_url.empty() && url.starts_with(public_url)) {
+    url.remove_prefix(public_url.size());
+  }
+  if (!url.starts_with(kFilesPrefix) || !is_stored_file_path(url.substr(kFilesPrefix.size()))) {
+    return false;
+  }
+  auto type = media_type_for_extension(extension_of(url));
+  return type && type->kind == MediaKind::Image;
 }
 
 // Collecting: only a picture of a message the user can read, so nobody can keep (and then
@@ -47,6 +65,9 @@ json create(const EmoticonServices& services, const ApiCall& call) {
   auto url = require_trimmed(call.body, "url");
   if (url.empty() || url.size() > kMaxAddressBytes || !is_media_address(url)) {
     throw ApiError(400, "参数 url 不是有效的地址");
+  }
+  if (!stored_picture(url, services.public_url)) {
+    throw ApiError(400, "只能收藏保存在本站的图片");
   }
   if (!services.emoticons.picture_visible(call.uid, url)) {
     throw ApiError(403, "只能收藏你所在会话中的图片");

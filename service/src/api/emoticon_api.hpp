@@ -1,16 +1,20 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 #include "api/router.hpp"
 #include "api/send_kinds.hpp"
+#include "api/upload_api.hpp"
 #include "store/emoticons.hpp"
 
 namespace quoril {
 
 struct EmoticonServices {
   EmoticonStore& emoticons;
-  std::filesystem::path media_dir;  // served as /files/media/
+  MediaStorage media;  // uploaded emoticons count to their owner's quota
+  // The address stored paths are shown under; known once the service has bound its socket,
+  // before it takes requests.
+  const std::string& public_url;
 };
 
 // /api/v1/emoticon/customize/*: each user's own emoticons; and the "emoticon" kind of

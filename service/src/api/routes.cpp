@@ -90,11 +90,12 @@ void register_api_routes(Router& router, App& app) {
                        ForwardServices{app.store.messages, app.store.forwards, app.store.accounts,
                                        app.store.groups, app.hub});
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
-  register_upload_api(
-      router, app.send_kinds,
-      UploadServices{
-          std::make_shared<ChunkedUploads>(app.store.uploads, uploads_dir(app.config.data_dir)),
-          app.config.data_dir / "files" / "media", storage_quota(app), app.store.storage});
+  MediaStorage media{app.config.data_dir / "files" / "media", storage_quota(app),
+                     app.store.storage};
+  register_upload_api(router, app.send_kinds,
+                      UploadServices{std::make_shared<ChunkedUploads>(
+                                         app.store.uploads, uploads_dir(app.config.data_dir)),
+                                     media});
   register_insight_api(
       router,
       InsightServices{
@@ -104,9 +105,8 @@ void register_api_routes(Router& router, App& app) {
               : nullptr,
           [&app](std::function<void()> job) { return app.insights.try_post(std::move(job)); },
           app.config.insight_threads});
-  register_emoticon_api(
-      router, app.send_kinds,
-      EmoticonServices{app.store.emoticons, app.config.data_dir / "files" / "media"});
+  register_emoticon_api(router, app.send_kinds,
+                        EmoticonServices{app.store.emoticons, media, app.public_url()});
   auto notes = note_services(app);
   register_article_api(router, notes);
   register_article_class_api(router, notes);

@@ -25,53 +25,7 @@ std::optional<PixelSize> picture_size(const FormData& form) {
                    static_cast<int>(require_form_int(form, "height", 1, kMaxPictureSide))};
 }
 
-nlohmann::json media_file(const UploadServices& services, const ApiCall& call) {
-  auto form = require_form(call);
-  const auto& file = require_form_file(form);
-  auto size = static_cast<std::int64_t>(file.length);
-  services.quota.require_room(call.uid, size, call.now);
-  auto name = store_media_file(call, form, file, services.media_dir, false);
-  services.storage.record_media(call.uid, name, size, call.now);
-  return {{"src", "/files/media/" + name}};
-}
-
-nlohmann::json init_multipart(const UploadServices& services, const ApiCall& call) {
-  auto name = clean_file_name(require_string(call.body, "file_name"));
-  if (name.empty()) {
-    throw ApiError(400, "文件名不能为空");
-  }
-  auto size = require_int(call.body, "file_size", 0, ChunkedUploads::kMaxFileSize);
-  // The whole announced size counts from the start, so a started upload never runs out of
-  // room halfway.
-  services.quota.require_room(call.uid, size, call.now);
-  auto plan = services.chunked->start(call.uid, name, size, call.now);
-  return {{"upload_id", plan.upload_id}, {"shard_size", plan.shard_size}};
-}
-
-nlohmann::json multipart(const UploadServices& services, const ApiCall& call) {
-  auto form = require_form(call);
-  const auto& file = require_form_file(form);
-  const auto max_chunks =
-      (ChunkedUploads::kMaxFileSize + ChunkedUploads::kShardSize - 1) / ChunkedUploads::kShardSize;
-  Chunk chunk{require_form_text(form, "upload_id"),
-              require_form_int(form, "split_index", 1, max_chunks),
-              require_form_int(form, "split_num", 1, max_chunks),
-              call.upload->file,
-              file.offset,
-              file.length};
-  services.chunked->put(call.uid, chunk, call.now);
-  return nlohmann::json::object();
-}
-
-}  // namespace
-
-std::string store_media_upload(const ApiCall& call, const std::filesystem::path& media_dir,
-                               bool images_only) {
-  auto form = require_form(call);
-  return "/files/media/" +
-         store_media_file(call, form, require_form_file(form), media_dir, images_only);
-}
-
+// Checks `file` as store_media_upload says and stores it in `media_dir`; returns its name.
 std::string store_media_file(const ApiCall& call, const FormData& form, const FormFile& file,
                              const std::filesystem::path& media_dir, bool images_only) {
   if (file.length == 0) {
@@ -94,6 +48,50 @@ std::string store_media_file(const ApiCall& call, const FormData& form, const Fo
   std::filesystem::create_directories(media_dir);
   copy_range_new(call.upload->file, file.offset, file.length, media_dir / name);
   return name;
+}
+
+nlohmann::json media_file(const UploadServices& services, const ApiCall& call) {
+  return {{"src", store_media_upload(call, services.media, false)}};
+}
+
+nlohmann::json init_multipart(const UploadServices& services, const ApiCall& call) {
+  auto name = clean_file_name(require_string(call.body, "file_name"));
+  if (name.empty()) {
+    throw ApiError(400, "文件名不能为空");
+  }
+  auto size = require_int(call.body, "file_size", 0, ChunkedUploads::kMaxFileSize);
+  // The whole announced size counts from the start, so a started upload never runs out of
+  // room halfway.
+  services.media.quota.require_room(call.uid, size, call.now);
+  auto plan = services.chunked->start(call.uid, name, size, call.now);
+  return {{"upload_id", plan.upload_id}, {"shard_size", plan.shard_size}};
+}
+
+nlohmann::json multipart(const UploadServices& services, const ApiCall& call) {
+  auto form = require_form(call);
+  const auto& file = require_form_file(form);
+  const auto max_chunks =
+      (ChunkedUploads::kMaxFileSize + ChunkedUploads::kShardSize - 1) / ChunkedUploads::kShardSize;
+  Chunk chunk{require_form_text(form, "upload_id"),
+              require_form_int(form, "split_index", 1, max_chunks),
+              require_form_int(form, "split_num", 1, max_chunks),
+              call.upload->file,
+              file.offset,
+              file.length};
+  services.chunked->put(call.uid, chunk, call.now);
+  return nlohmann::json::object();
+}
+
+}  // namespace
+
+std::string store_media_upload(const ApiCall& call, const MediaStorage& media, bool images_only) {
+  auto form = require_form(call);
+  const auto& file = require_form_file(form);
+  auto size = static_cast<std::int64_t>(file.length);
+  media.quota.require_room(call.uid, size, call.now);
+  auto name = store_media_file(call, form, file, media.dir, images_only);
+  media.storage.record_media(call.uid, name, size, call.now);
+  return "/files/media/" + name;
 }
 
 SendKind file_send_kind(std::shared_ptr<ChunkedUploads> chunked) {

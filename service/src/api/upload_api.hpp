@@ -12,11 +12,16 @@
 
 namespace quoril {
 
-struct UploadServices {
-  std::shared_ptr<ChunkedUploads> chunked;
-  std::filesystem::path media_dir;  // served as /files/media/
+// Where media files go, and whose room they take.
+struct MediaStorage {
+  std::filesystem::path dir;  // served as /files/media/
   StorageQuota quota;
   UserStorage& storage;  // who stored which media file
+};
+
+struct UploadServices {
+  std::shared_ptr<ChunkedUploads> chunked;
+  MediaStorage media;
 };
 
 // /api/v1/upload/*: media in one request, files for file messages in chunks; and the "file"
@@ -25,13 +30,9 @@ void register_upload_api(Router& router, SendKinds& kinds, const UploadServices&
 
 // Checks the uploaded form's `file` like every media upload (its leading bytes decide the
 // type, never its name; empty files and anything but pictures, video and sound are refused),
-// stores it in `media_dir` and returns its address, /files/media/NAME. `images_only` also
-// refuses video and sound.
-std::string store_media_upload(const ApiCall& call, const std::filesystem::path& media_dir,
-                               bool images_only);
-// The same for a form already read, `file` its file part; returns the stored file's NAME.
-std::string store_media_file(const ApiCall& call, const FormData& form, const FormFile& file,
-                             const std::filesystem::path& media_dir, bool images_only);
+// counts it to the caller's storage quota (413 when it does not fit), stores it and returns
+// its address, /files/media/NAME. `images_only` also refuses video and sound.
+std::string store_media_upload(const ApiCall& call, const MediaStorage& media, bool images_only);
 
 // The "file" send kind on its own: body {upload_id} → a file message of the sender's own
 // complete upload.

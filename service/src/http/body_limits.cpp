@@ -12,11 +12,11 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // shard size the service hands out, so one chunk request stays well below the 100 MiB file
 // limit; media (pictures, a video and its cover) and note attachments come in one request.
 // A chunked upload counts against the quota when it starts, with its announced size, so its
-// chunks need no check of their own; emoticons are bounded by their number per user.
+// chunks need no check of their own.
 constexpr std::array<std::pair<std::string_view, BodyLimit>, 4> kUploadRoutes{{
     {"/api/v1/upload/media-file", {100 * kMiB, true, true}},
     {"/api/v1/upload/multipart", {16 * kMiB, true, false}},
-    {"/api/v1/emoticon/customize/upload", {8 * kMiB, true, false}},
+    {"/api/v1/emoticon/customize/upload", {8 * kMiB, true, true}},
     {"/api/v1/article-annex/upload", {100 * kMiB, true, true}},
 }};
 

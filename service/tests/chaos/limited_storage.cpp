@@ -7,16 +7,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "temp_dir.hpp"
+
 namespace quoril::test {
 
 namespace fs = std::filesystem;
 
 LimitedStorage::LimitedStorage(const std::string& size) {
-  std::string pattern = (fs::temp_directory_path() / "quoril-chaos-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  root_ = pattern;
+  root_ = make_temp_dir("quoril-chaos");
   mounted_ = ::mount("tmpfs", root_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                      ("size=" + size + ",mode=0700").c_str()) == 0;
   // The service's files live one level down so that the filler sits beside them.

@@ -106,6 +106,41 @@ TEST(Emoticons, CollectsOnlyAPictureTheUserCanSee) {
             400);
 }
 
+TEST(Emoticons, CollectsOnlyPicturesStoredHere) {
+  auto sender = demo_user(1), receiver = demo_user(2);
+  auto base = fetch_settings(P())["apiBaseUrl"].get<std::string>();
+  auto picture = post_form(P(), "/api/v1/upload/media-file", sender.token, Form{{}, "p.png", kPng})
+                     .json()["src"]
+                     .get<std::string>();
+  auto send_picture = [&](const std::string& url) {
+    return api("message/send", sender,
+               {{"type", "image"},
+                {"talk_mode", 1},
+                {"to_from_id", receiver.uid},
+                {"body", {{"url", url}}}})
+        .status;
+  };
+  // The interface shows a stored path under the service's address, and collects it so.
+  ASSERT_EQ(send_picture(base + picture), 200);
+  auto collected = api("emoticon/customize/create", receiver, {{"url", base + picture}});
+  ASSERT_EQ(collected.status, 200) << collected.body;
+
+  auto before = saved(receiver).size();
+  // Image messages may carry any web address; none of these is a picture this service keeps.
+  for (const auto& url :
+       {std::string("https://img.example/cat.png"), std::string("http://img.example") + picture,
+        base + "0" + picture, base + "@img.example" + picture, std::string("/downloads/cat.png"),
+        std::string("/files/media/clip.mp4")}) {
+    ASSERT_EQ(send_picture(url), 200) << url;
+    for (const auto& collector : {sender, receiver}) {
+      auto refused = api("emoticon/customize/create", collector, {{"url", url}});
+      EXPECT_EQ(refused.status, 400) << url;
+      EXPECT_EQ(refused.json()["message"], "只能收藏保存在本站的图片") << url;
+    }
+  }
+  EXPECT_EQ(saved(receiver).size(), before);
+}
+
 TEST(Emoticons, SystemPicturesAreServed) {
   auto settings = fetch_settings(P());
   auto base = settings["emoticonBaseUrl"].get<std::string>();

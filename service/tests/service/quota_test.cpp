@@ -14,6 +14,7 @@ constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr const char* kMediaPath = "/api/v1/upload/media-file";
 constexpr const char* kAnnexPath = "/api/v1/article-annex/upload";
+constexpr const char* kEmoticonPath = "/api/v1/emoticon/customize/upload";
 
 std::string picture(std::int64_t bytes) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + some_bytes(static_cast<std::size_t>(bytes) - 8, 5);
@@ -51,7 +52,11 @@ class StorageQuotaTest : public ::testing::Test {
 TEST_F(StorageQuotaTest, EverythingAUserKeepsCountsWhicheverInstanceHeAsks) {
   auto user = outsider(one());
   auto other = outsider(two());
-  ASSERT_EQ(post_form(one(), kMediaPath, user.token, Form{{}, "a.png", picture(kMiB)}).status, 200);
+  ASSERT_EQ(post_form(one(), kMediaPath, user.token, Form{{}, "a.png", picture(768 * kKiB)}).status,
+            200);
+  ASSERT_EQ(
+      post_form(two(), kEmoticonPath, user.token, Form{{}, "e.png", picture(256 * kKiB)}).status,
+      200);
   auto started = start_upload(two(), user, 1536 * kKiB);
   ASSERT_EQ(started.status, 200) << started.body;
   auto annex = upload_annex(two(), user, 256 * kKiB);
@@ -62,6 +67,7 @@ TEST_F(StorageQuotaTest, EverythingAUserKeepsCountsWhicheverInstanceHeAsks) {
       start_upload(one(), user, 300 * kKiB),
       post_form(two(), kMediaPath, user.token, Form{{}, "b.png", picture(300 * kKiB)}),
       upload_annex(one(), user, 300 * kKiB),
+      post_form(one(), kEmoticonPath, user.token, Form{{}, "f.png", picture(300 * kKiB)}),
   };
   for (const auto& reply : over) {
     EXPECT_EQ(reply.status, 413) << reply.body;
@@ -78,7 +84,7 @@ TEST_F(StorageQuotaTest, EverythingAUserKeepsCountsWhicheverInstanceHeAsks) {
 TEST_F(StorageQuotaTest, AFullUserIsRefusedBeforeTheBody) {
   auto user = outsider(one());
   ASSERT_EQ(start_upload(two(), user, 3 * kMiB).status, 200);
-  for (const char* target : {kMediaPath, kAnnexPath}) {
+  for (const char* target : {kMediaPath, kAnnexPath, kEmoticonPath}) {
     auto answer =
         answer_to_upload_header(one(), first_.data_dir(), target, "Bearer " + user.token, kMiB);
     EXPECT_EQ(answer.status(), 413) << target << ": " << answer.reply;

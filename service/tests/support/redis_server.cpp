@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "realtime/redis_link.hpp"
+#include "temp_dir.hpp"
 
 namespace quoril::test {
 namespace fs = std::filesystem;
@@ -40,11 +41,7 @@ RedisServer::RedisServer() {
   if (::access(kServer, X_OK) != 0) {
     throw std::runtime_error("redis-server is not installed (run scripts/setup)");
   }
-  std::string pattern = (fs::temp_directory_path() / "quoril-redis-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  dir_ = pattern;
+  dir_ = make_temp_dir("quoril-redis");
   port_ = free_loopback_port();
   std::vector<std::string> args{kServer,   "--port",       std::to_string(port_),
                                 "--bind",  "127.0.0.1",    "--save",

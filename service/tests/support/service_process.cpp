@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "temp_dir.hpp"
+
 namespace quoril::test {
 namespace fs = std::filesystem;
 
@@ -42,11 +44,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extra_args, fs::path dat
     }
   }
   if (data_dir_.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "quoril-service-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    data_dir_ = pattern;
+    data_dir_ = make_temp_dir("quoril-service-test");
     owns_data_dir_ = true;
   }
   start();

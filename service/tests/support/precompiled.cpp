@@ -1,0 +1,1 @@
+// The translation unit that builds the service suites' shared precompiled header.
