@@ -1,0 +1,44 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import type { MessageApi } from 'naive-ui'
+import { createPinia, setActivePinia } from 'pinia'
+import { afterEach, beforeEach, expect, it, vi } from 'vitest'
+import { fetchGroupDetail } from '../../api'
+import NoticeTab from './NoticeTab.vue'
+
+vi.mock('../../api', () => ({ fetchGroupDetail: vi.fn(), fetchGroupNoticeEdit: vi.fn() }))
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  window.$message = { error: () => undefined } as unknown as MessageApi
+})
+afterEach(() => {
+  delete window.$message
+})
+
+it('opens the editor only with the saved notice, so nothing typed is replaced by it', async () => {
+  let answer: (reply: object) => void = () => undefined
+  let fail: (error: Error) => void = () => undefined
+  vi.mocked(fetchGroupDetail).mockImplementation(
+    () =>
+      new Promise((resolve, reject) => {
+        answer = resolve as never
+        fail = reject
+      }),
+  )
+  const view = mount(NoticeTab, { props: { groupId: 7 } })
+  const editor = () => view.find<HTMLTextAreaElement>('.md-editor__area')
+  await flushPromises()
+  expect(editor().exists()).toBe(false)
+
+  fail(new Error('network down'))
+  await flushPromises()
+  expect(view.text()).toContain('公告加载失败')
+  expect(editor().exists()).toBe(false)
+
+  await view.findAll('button').find((b) => b.text() === '重试')!.trigger('click')
+  answer({ notice: { content: '集合时间：**周六 8:00**' } })
+  await flushPromises()
+  expect(view.text()).not.toContain('公告加载失败')
+  expect(editor().element.value).toBe('集合时间：**周六 8:00**')
+  view.unmount()
+})
