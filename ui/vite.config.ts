@@ -1,4 +1,5 @@
 import { fileURLToPath, URL } from 'node:url'
+import { availableParallelism } from 'node:os'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig } from 'vitest/config'
 import pkg from './package.json' with { type: 'json' }
@@ -39,6 +40,8 @@ export default defineConfig({
     deps: {
       optimizer: { client: { enabled: true, include: ['naive-ui', '@icon-park/vue-next'] } },
     },
+    // Every processor: by default one is left idle, which on two cores halves the pace.
+    maxWorkers: availableParallelism(),
     restoreMocks: true,
     unstubGlobals: true,
     // The first test that routes to a view pays for transforming the component toolkit, which

@@ -35,7 +35,10 @@ it('opens the editor only with the saved notice, so nothing typed is replaced by
   expect(view.text()).toContain('公告加载失败')
   expect(editor().exists()).toBe(false)
 
-  await view.findAll('button').find((b) => b.text() === '重试')!.trigger('click')
+  await view
+    .findAll('button')
+    .find((b) => b.text() === '重试')!
+    .trigger('click')
   answer({ notice: { content: '集合时间：**周六 8:00**' } })
   await flushPromises()
   expect(view.text()).not.toContain('公告加载失败')
