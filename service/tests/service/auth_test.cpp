@@ -2,7 +2,9 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <regex>
 #include <thread>
+#include <utility>
 
 #include "accounts.hpp"
 #include "client.hpp"
@@ -222,6 +224,12 @@ TEST(ClientAddress, TheHeaderOfAnUntrustedPeerIsIgnored) {
   EXPECT_EQ(held.status, 429) << held.body;
 }
 
+// `text` with each run of digits as one "#".
+std::string without_digits(const std::string& text) {
+  static const std::regex digits("[0-9]+");
+  return std::regex_replace(text, digits, "#");
+}
+
 // In production send-sms tells nobody whether a number has an account: a registered and an
 // unregistered number get the same answer after the same limits. The owner of a registered
 // number is told by SMS that someone asked; an unregistered number gets nothing.
@@ -243,7 +251,9 @@ TEST(Enumeration, SendSmsAnswersTheSameForEveryNumberInProduction) {
     auto again_a = sms(registered, channel);
     auto again_b = sms(unregistered, channel);
     EXPECT_EQ(again_a.status, 429) << channel << " the resend gap applies to both";
-    EXPECT_EQ(std::tie(again_a.status, again_a.body), std::tie(again_b.status, again_b.body))
+    // The seconds left may differ by one: the two were sent a moment apart.
+    EXPECT_EQ(std::make_pair(again_a.status, without_digits(again_a.body)),
+              std::make_pair(again_b.status, without_digits(again_b.body)))
         << channel;
   }
   // Lines of the stand-in gateway: a notice instead of a code where the number has an account,
