@@ -24,6 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxFrameBytes = 64 * 1024;
 constexpr double kBurstSeconds = 4;  // a socket may send this many seconds' worth at once
+// What the kernel may hold for one socket that its client has not taken yet. Left to itself it
+// grows to megabytes, which a client that stops reading fills only after minutes of small
+// events: until then every write completes and the write deadline never runs out. Events are
+// small; this is thousands of them.
+constexpr int kSendBufferBytes = 128 * 1024;
 
 Clock::time_point steady_from_unix(std::int64_t unix_seconds) {
   return Clock::now() + std::chrono::seconds(unix_seconds - App::now_seconds());
@@ -99,6 +104,8 @@ class WsSession : public Connection, public std::enable_shared_from_this<WsSessi
     // client's delayed acknowledgement of the one before (tens of milliseconds).
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().set_option(net::ip::tcp::no_delay(true), ignored);
+    beast::get_lowest_layer(ws_).socket().set_option(
+        net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
     ws_.async_accept(upgrade,
                      [self = shared_from_this()](beast::error_code ec) { self->on_accept(ec); });
   }

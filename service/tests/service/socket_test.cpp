@@ -155,16 +155,24 @@ TEST(SocketLiveness, SilentSocketIsPingedThenClosedWhileAnAnsweringOneStays) {
 }
 
 TEST(SocketLimits, FloodingSocketGetsErrorsThenIsClosedWhileOthersCarryOn) {
+  // 5 frames a second, bursts of 20, and as many refusals forgiven.
   ServiceProcess limited(test_args({"--ws-frame-rate", "5"}));
   auto token = sign_in(limited.port(), "13800000001", kDemoPassword);
   auto flooding = open_socket(limited.port(), token);
   auto calm = open_socket(limited.port(), token);
-  for (int i = 0; i < 200; ++i) {
-    flooding->send(R"({"event":"ping"})");
-  }
+  auto flood = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      flooding->send(R"({"event":"ping"})");
+    }
+  };
+  // Over the burst but within what is forgiven: every frame is answered, those over the rate
+  // with 429. (The allowance grows by 5 a second meanwhile, so the split may move a little.)
+  flood(30);
   int pongs = 0;
   int refused = 0;
-  while (auto text = flooding->next(2s)) {
+  while (pongs + refused < 30) {
+    auto text = flooding->next(2s);
+    ASSERT_TRUE(text) << pongs << " pongs and " << refused << " refusals so far";
     auto frame = json::parse(*text);
     pongs += frame["event"] == "pong";
     if (frame["event"] == "event_error") {
@@ -172,8 +180,13 @@ TEST(SocketLimits, FloodingSocketGetsErrorsThenIsClosedWhileOthersCarryOn) {
       ++refused;
     }
   }
-  EXPECT_EQ(pongs, 20) << "the burst allowance is answered";
-  EXPECT_GT(refused, 0);
+  EXPECT_GE(pongs, 20) << "the burst allowance is answered";
+  EXPECT_GE(refused, 5);
+  // Flooding on runs out of forgiveness. The close may overtake answers still waiting to be
+  // written, so only the close itself is certain.
+  flood(200);
+  while (flooding->next(2s)) {
+  }
   EXPECT_EQ(flooding->wait_closed(1s), 1008);
   calm->send(R"({"event":"ping"})");
   EXPECT_TRUE(calm->next_event("pong", 2s));
