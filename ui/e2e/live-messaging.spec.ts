@@ -99,6 +99,10 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await expect(row(b, '李明').locator('.talk-item__unread')).toHaveCount(0)
   await expect.poll(() => titleCount(b)).toBe(before + 1)
   await row(a, '王芳').click()
+  // A notice goes out only from the open private conversation, to a peer seen online there
+  const peer = a.locator('.chat-header__name')
+  await expect(peer).toHaveText('王芳')
+  await expect(peer).not.toHaveClass(/chat-header__name--offline/)
 
   await editor(a).click()
   await a.keyboard.type('正在')
