@@ -3,6 +3,7 @@ import type { MessageApi } from 'naive-ui'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { fetchGroupDetail } from '../api'
+import { holdCall } from './held-call'
 import GroupNoticeDrawer from './GroupNoticeDrawer.vue'
 
 vi.mock('../api', () => ({ fetchGroupDetail: vi.fn(), fetchGroupNoticeEdit: vi.fn() }))
@@ -17,15 +18,7 @@ afterEach(() => {
 })
 
 it('says "no notice" only once the group has answered that it has none', async () => {
-  let answer: (reply: object) => void = () => undefined
-  let fail: (error: Error) => void = () => undefined
-  vi.mocked(fetchGroupDetail).mockImplementation(
-    () =>
-      new Promise((resolve, reject) => {
-        answer = resolve as never
-        fail = reject
-      }),
-  )
+  const detail = holdCall(vi.mocked(fetchGroupDetail))
   const view = mount(GroupNoticeDrawer, {
     props: { groupId: 7, show: true },
     attachTo: document.body,
@@ -34,7 +27,7 @@ it('says "no notice" only once the group has answered that it has none', async (
   await flushPromises()
   expect(drawn()).not.toContain('暂无公告')
 
-  fail(new Error('network down'))
+  detail.fail(new Error('network down'))
   await flushPromises()
   expect(drawn()).toContain('公告加载失败')
   expect(toasts).toHaveLength(1)
@@ -43,7 +36,7 @@ it('says "no notice" only once the group has answered that it has none', async (
   const retry = [...document.body.querySelectorAll('button')].find((b) => b.textContent === '重试')
   retry!.click()
   await flushPromises()
-  answer({ notice: { content: '**周六 8:00** 集合' } })
+  detail.answer({ notice: { content: '**周六 8:00** 集合' } })
   await flushPromises()
   expect(document.body.querySelector('.notice-drawer__content strong')?.textContent).toBe(
     '周六 8:00',

@@ -3,6 +3,7 @@ import type { MessageApi } from 'naive-ui'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { fetchGroupDetail } from '../../api'
+import { holdCall } from '../held-call'
 import NoticeTab from './NoticeTab.vue'
 
 vi.mock('../../api', () => ({ fetchGroupDetail: vi.fn(), fetchGroupNoticeEdit: vi.fn() }))
@@ -16,21 +17,13 @@ afterEach(() => {
 })
 
 it('opens the editor only with the saved notice, so nothing typed is replaced by it', async () => {
-  let answer: (reply: object) => void = () => undefined
-  let fail: (error: Error) => void = () => undefined
-  vi.mocked(fetchGroupDetail).mockImplementation(
-    () =>
-      new Promise((resolve, reject) => {
-        answer = resolve as never
-        fail = reject
-      }),
-  )
+  const detail = holdCall(vi.mocked(fetchGroupDetail))
   const view = mount(NoticeTab, { props: { groupId: 7 } })
   const editor = () => view.find<HTMLTextAreaElement>('.md-editor__area')
   await flushPromises()
   expect(editor().exists()).toBe(false)
 
-  fail(new Error('network down'))
+  detail.fail(new Error('network down'))
   await flushPromises()
   expect(view.text()).toContain('公告加载失败')
   expect(editor().exists()).toBe(false)
@@ -39,7 +32,7 @@ it('opens the editor only with the saved notice, so nothing typed is replaced by
     .findAll('button')
     .find((b) => b.text() === '重试')!
     .trigger('click')
-  answer({ notice: { content: '集合时间：**周六 8:00**' } })
+  detail.answer({ notice: { content: '集合时间：**周六 8:00**' } })
   await flushPromises()
   expect(view.text()).not.toContain('公告加载失败')
   expect(editor().element.value).toBe('集合时间：**周六 8:00**')
