@@ -69,7 +69,6 @@ test('what A sends shows live at B, in the list with its count and in the open c
   test.setTimeout(180_000)
   const b = await openAs(browser, service.baseUrl, DEMO.wangFang)
   const a = await openAs(browser, service.baseUrl, DEMO.liMing)
-  await withTypingNotices(a)
   await row(a, '王芳').click()
 
   // B is elsewhere: the row comes to the top with one more unread, and so does the title
@@ -98,6 +97,9 @@ test('what A sends shows live at B, in the list with its count and in the open c
   await row(b, '李明').click()
   await expect(row(b, '李明').locator('.talk-item__unread')).toHaveCount(0)
   await expect.poll(() => titleCount(b)).toBe(before + 1)
+  // Switched on only now: the service passes one notice a second per pair, and the first message
+  // above would otherwise have sent one less than a second ago on a fast machine.
+  await withTypingNotices(a)
   await row(a, '王芳').click()
   // A notice goes out only from the open private conversation, to a peer seen online there
   const peer = a.locator('.chat-header__name')
