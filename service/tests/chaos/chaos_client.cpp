@@ -9,7 +9,7 @@
 namespace quoril::test {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr int kPageSize = 50;

@@ -9,7 +9,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 std::string message_of(const HttpReply& reply) {
   return reply.json().value("message", "");

@@ -9,7 +9,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 TEST(Contacts, DetailRemarkAndPresenceFollowTheRelation) {
   auto me = demo_user(1);

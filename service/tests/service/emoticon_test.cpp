@@ -9,7 +9,7 @@
 namespace quoril::test {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + some_bytes(2000, 3);
 const std::string kMp3 = "ID3" + some_bytes(2000, 4);

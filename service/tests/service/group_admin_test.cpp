@@ -12,7 +12,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 // Demo users 1…5 are all friends. Each group here: 1 owner, 2 administrator, 3 and 4 members.
 struct Cast {

@@ -10,7 +10,7 @@
 namespace quoril::test {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 constexpr const char* kPicture = "/files/demo/release-board_1280x720.png";
 

@@ -26,7 +26,7 @@
 namespace quoril::test {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 constexpr const char* kKey = "sk-insight-stand-in-7f3a9c";
 

@@ -7,7 +7,7 @@
 namespace quoril::test {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 HttpReply insight(const Signed& user, int talk_mode, std::int64_t to, const std::string& task) {
   return api("ai/talk-insight", user,

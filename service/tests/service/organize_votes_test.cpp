@@ -7,7 +7,7 @@
 namespace quoril::test {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 json ok(const HttpReply& reply) {
   EXPECT_EQ(reply.status, 200) << reply.body;

@@ -15,7 +15,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 constexpr const char* kApiKey = "quoril-test-key";
 constexpr const char* kSecret = "a-test-secret-that-is-long-enough-0123456789";

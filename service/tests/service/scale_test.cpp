@@ -20,7 +20,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 std::string fresh_msg_id() {

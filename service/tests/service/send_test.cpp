@@ -16,7 +16,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 std::string fresh_msg_id() {
   static int next = 0;

@@ -9,7 +9,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 // Short resend interval so redelivery is observable without long waits.
 SharedService& shared = share_service(test_args({"--ack-retry-ms", "150", "--ack-retry-max", "2"}));

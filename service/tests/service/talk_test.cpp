@@ -10,7 +10,7 @@ namespace quoril::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::json;
 
 TEST(Sessions, TheSeededListIsAlive) {
   auto me = demo_user(1);

@@ -5,7 +5,7 @@
 namespace quoril {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 WindowConfig parse_window(const json& j) {
   WindowConfig w;

@@ -7,7 +7,7 @@
 namespace quoril {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 Error malformed(const std::string& why) {
   return Error{"更新清单格式错误：" + why};
