@@ -4,18 +4,31 @@ import vue from 'eslint-plugin-vue'
 import globals from 'globals'
 import tseslint from 'typescript-eslint'
 
-// Which way imports may point. core/ is the foundation; realtime/ and desktop/ serve the features
-// on top of it; the feature folders plug in by registration (core/feature.ts) and reach into
-// another feature only for chat's message and session model (chat/model/); layout/ composes the
-// features, and the entry (main.ts, App.vue, features.ts) composes everything.
-const FEATURES = ['chat', 'contact', 'note', 'rtc', 'assist', 'settings']
+// Which way imports may point. core/ is the foundation and imports no other folder; realtime/ and
+// desktop/ serve the features on top of it; the feature folders plug in by registration
+// (core/feature.ts) and reach into another feature only where ALLOWED says, through the ports
+// and records of chat/model/; layout/ composes the features, and the entry (main.ts, App.vue,
+// features.ts) composes everything.
+const FEATURES = ['chat', 'contact', 'note', 'rtc', 'settings']
+/** What each feature may import of the others. */
+const ALLOWED = {
+  chat: [],
+  contact: ['chat/model/'],
+  note: [],
+  rtc: ['chat/model/'],
+  settings: ['chat/model/'],
+}
 const SERVICES = ['realtime', 'desktop']
 const ENTRY = ['main(\\.ts)?$', 'App\\.vue$', 'features(\\.ts)?$']
 const folder = (name) => `${name}(/|$)`
+/** Another feature's folder, but for the parts of it that `self` is allowed. */
 const otherFeatures = (self) =>
-  FEATURES.filter((name) => name !== self).map((name) =>
-    name === 'chat' ? 'chat(/(?!model/)|$)' : folder(name),
-  )
+  FEATURES.filter((name) => name !== self).map((name) => {
+    const allowed = ALLOWED[self].filter((part) => part.startsWith(`${name}/`))
+    if (allowed.length === 0) return folder(name)
+    const parts = allowed.map((part) => part.slice(name.length + 1)).join('|')
+    return `${name}(/(?!(${parts}))|$)`
+  })
 
 /**
  * Forbids the given top-level folders (regular-expression fragments) to every file under `from`,
@@ -53,7 +66,7 @@ const boundaries = [
     boundary(
       name,
       [...otherFeatures(name), folder('layout'), ...ENTRY],
-      'A feature imports core/, realtime/, desktop/ and chat/model/ only; it registers the rest.',
+      `A feature imports core/, realtime/, desktop/ and ${ALLOWED[name].join(', ') || 'no other feature'}; it registers the rest.`,
     ),
   ),
   ...boundary('layout', ENTRY, 'layout/ sits below the entry that composes it.'),

@@ -11,11 +11,12 @@ import './core/styles/palette.css'
 import './core/styles/base.css'
 
 const app = createApp(App)
-app.use(createFeatureRouter())
+const router = createFeatureRouter()
+app.use(router)
 const pinia = createPinia()
 pinia.use(persistPlugin)
 app.use(pinia)
-installFeatures(app)
+app.onUnmount(installFeatures(app, router))
 app.component('ImAvatar', Avatar)
 app.directive('dropsize', dropsize)
 app.directive('focus', focus)

@@ -36,9 +36,23 @@ export default defineConfig({
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     // Pre-bundling the component toolkit and icons once keeps test files that route to real
-    // views from re-transforming hundreds of modules each.
+    // views from re-transforming hundreds of modules each. The editor's packages are bundled
+    // together, so that they share one copy of @codemirror/state: two copies break its checks.
     deps: {
-      optimizer: { client: { enabled: true, include: ['naive-ui', '@icon-park/vue-next'] } },
+      optimizer: {
+        client: {
+          enabled: true,
+          include: [
+            'naive-ui',
+            '@icon-park/vue-next',
+            '@codemirror/commands',
+            '@codemirror/lang-markdown',
+            '@codemirror/language',
+            '@codemirror/state',
+            '@codemirror/view',
+          ],
+        },
+      },
     },
     // Every processor: by default one is left idle, which on two cores halves the pace.
     maxWorkers: availableParallelism(),

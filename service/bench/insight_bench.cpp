@@ -16,8 +16,8 @@
 #include "api/insight_api.hpp"
 #include "bench_figures.hpp"
 #include "service_process.hpp"
+#include "store/message_kinds.hpp"
 #include "store/store.hpp"
-#include "talk/message_kinds.hpp"
 #include "temp_dir.hpp"
 #include "utf8.hpp"
 

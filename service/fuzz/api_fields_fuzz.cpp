@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/api_error.hpp"
+#include "api/routes.hpp"
+#include "api_error.hpp"
 #include "seed/demo.hpp"
 
 namespace quoril::fuzz {
@@ -24,7 +25,7 @@ SeededApp::SeededApp() {
   config.hash_strength = HashStrength::Minimal;
   config.demo_password = "fuzz-pass-1";
   config.seed_demo = true;
-  app_ = std::make_unique<App>(std::move(config));
+  app_ = std::make_unique<App>(std::move(config), register_api_routes);
   app_->set_bound_address("127.0.0.1", 9503);
   seed_demo(*app_);
 }

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "api/router.hpp"
 #include "app.hpp"
+#include "http/router.hpp"
 
 namespace quoril::fuzz {
 

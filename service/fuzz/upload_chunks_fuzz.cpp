@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "api/chunked_uploads.hpp"
+#include "files/chunked_uploads.hpp"
 #include "seeded_app.hpp"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "api/routes.hpp"
 #include "auth/memory_limits_store.hpp"
 #include "auth/redis_limits_store.hpp"
 
@@ -28,7 +27,7 @@ std::unique_ptr<LimitsStore> limits_store(const Config& config, Logger& log) {
 
 }  // namespace
 
-App::App(Config cfg)
+App::App(Config cfg, RouteWiring wire_routes)
     : config(prepared(std::move(cfg))),
       keys(ServiceKeys::load_or_create(config.data_dir / "keys")),
       store(config.database_address(), config.database_pool),
@@ -45,8 +44,14 @@ App::App(Config cfg)
       email_codes(*limits, "email"),
       login_throttle(*limits),
       realtime(hub, store.contacts),
-      http(*this) {
-  register_api_routes(router, *this);
+      quota(store.storage, config.user_quota),
+      http(HttpDispatcher::Parts{
+          router, auth, tokens, hashing, log, store.uploads, quota,
+          Site(SiteFiles{config.data_dir / "files", config.data_dir / "downloads",
+                         config.emoticons_dir, config.ui_dir},
+               public_url_, keys.public_pem()),
+          &App::now_seconds}) {
+  wire_routes(router, *this);
   if (!config.bus.empty()) {
     RedisBus::Options options;
     options.address = *parse_redis_address(config.bus);

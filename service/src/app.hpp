@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "api/router.hpp"
-#include "api/send_kinds.hpp"
 #include "auth/authenticator.hpp"
 #include "auth/login_throttle.hpp"
 #include "auth/sms_codes.hpp"
-#include "config.hpp"
+#include "config/config.hpp"
+#include "files/storage_quota.hpp"
 #include "http/dispatch.hpp"
+#include "http/router.hpp"
 #include "job_queue.hpp"
 #include "log.hpp"
 #include "realtime/dispatcher.hpp"
@@ -20,6 +20,7 @@
 #include "security/password.hpp"
 #include "security/tokens.hpp"
 #include "store/store.hpp"
+#include "talk/send_kinds.hpp"
 
 namespace quoril {
 
@@ -27,7 +28,11 @@ namespace quoril {
 // API handlers never see it: each area gets the few services it uses (api/routes.cpp).
 class App {
  public:
-  explicit App(Config config);
+  // Fills the router with the API's routes once every part stands, handing each area the parts
+  // it uses: register_api_routes (api/routes.hpp) in the service.
+  using RouteWiring = void (*)(Router&, App&);
+
+  App(Config config, RouteWiring wire_routes);
 
   // Called once the listening port is known, before any request is served.
   void set_bound_address(const std::string& host, std::uint16_t port);
@@ -55,6 +60,7 @@ class App {
   Hub hub;
   std::unique_ptr<RedisBus> bus;  // the other instances of a deployment; none when alone
   RealtimeDispatcher realtime;
+  StorageQuota quota;    // each user's, for the upload routes and the check before a body
   SendKinds send_kinds;  // filled by the API areas in api/routes.cpp
   Router router;
   HttpDispatcher http;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "api/routes.hpp"
 #include "app.hpp"
 #include "net/http_server.hpp"
 #include "seed/bench_contacts.hpp"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
         (error ? std::filesystem::path(argv[0]) : self).parent_path() / "emoticons";
   }
   try {
-    quoril::App app(std::move(config));
+    quoril::App app(std::move(config), quoril::register_api_routes);
     quoril::HttpServer server(app);
     if (app.config.seed_demo) {
       quoril::seed_demo(app);

@@ -1,18 +1,11 @@
 // How conversations plug into the application.
-import type { Feature } from '@/core/feature'
+import { stopAll, type Feature } from '@/core/feature'
+import { startPresenceRefresher } from '@/realtime/presence-refresher'
+import { startUnreadTitle } from '@/realtime/unread-title'
+import { lendRouterForNotices } from './live/conversation-opener'
 import { chatSocketEvents } from './live/socket-events'
-import { provideTalkPort } from './model/talk-port'
-import { useTalkStore } from './talk-store'
-import { uploadMedia } from './uploads/media-upload'
-
-// Contacts and groups open conversations and touch the list through this, for the page's life.
-provideTalkPort({
-  toTalk: (talkMode, toFromId, router) => useTalkStore().toTalk(talkMode, toFromId, router),
-  loadTalkList: () => useTalkStore().loadTalkList(),
-  addGroupSession: (groupId, name) => useTalkStore().addGroupSession(groupId, name),
-  setRemark: (change) => useTalkStore().setRemark(change),
-  uploadMedia: (file) => uploadMedia(file),
-})
+import { talkPort } from './model/talk-port'
+import { useTalkStore } from './sessions/talk-store'
 
 export const chatFeature: Feature = {
   routes: [
@@ -27,4 +20,24 @@ export const chatFeature: Feature = {
   // Every opening of the socket reloads the whole list: messages may have been missed meanwhile.
   sessionHooks: { socketOpen: () => useTalkStore().loadTalkList() },
   socketEvents: chatSocketEvents,
+  // Contacts and groups open conversations and touch the list through the port. The unread count
+  // goes into the window title, the session list's peers have their presence refreshed, and a
+  // click on a desktop notification opens its conversation with the application's router.
+  start: ({ router }) => {
+    const talk = useTalkStore()
+    return stopAll([
+      talkPort.provide({
+        toTalk: (talkMode, toFromId, via) => talk.toTalk(talkMode, toFromId, via),
+        loadTalkList: () => talk.loadTalkList(),
+        addGroupSession: (groupId, name) => talk.addGroupSession(groupId, name),
+        setRemark: (change) => talk.setRemark(change),
+      }),
+      startUnreadTitle(() => talk.talkUnreadNum),
+      startPresenceRefresher(
+        router,
+        (which) => void talk.refreshSessionFriendsPresence(which === 'unknown'),
+      ),
+      lendRouterForNotices(router),
+    ])
+  },
 }

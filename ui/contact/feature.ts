@@ -2,7 +2,7 @@
 import type { RouteComponent, RouteRecordRaw } from 'vue-router'
 import type { Feature } from '@/core/feature'
 import { useUserStore } from '@/core/user-store'
-import { provideContactPort } from '@/chat/model/contact-port'
+import { contactPort } from '@/chat/model/contact-port'
 import {
   createContactApplyHandler,
   createGroupApplyHandler,
@@ -11,9 +11,6 @@ import {
 import { conversationPort } from './conversation-port'
 import { createPresenceHandler } from './presence-event'
 import { usePresenceStore } from './presence-store'
-
-// Conversations draw presence and offer friend and group actions through this, for the page's life.
-provideContactPort(conversationPort)
 
 function page(
   path: string,
@@ -64,4 +61,6 @@ export const contactFeature: Feature = {
     'im.group.apply': () =>
       createGroupApplyHandler({ user: useUserStore(), notify: showInAppNotice })(),
   },
+  // Conversations draw presence and offer friend and group actions through the port.
+  start: () => contactPort.provide(conversationPort),
 }

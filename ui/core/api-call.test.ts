@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { callApi, runTask } from './api-call'
-import { ApiError, isApiError } from './api-error'
+import { ApiError } from './api-error'
 
 let toast: { error: ReturnType<typeof vi.fn>; success: ReturnType<typeof vi.fn> }
 
@@ -30,7 +30,7 @@ describe('callApi', () => {
     ['a foreign failure without message', new Error(''), '未知错误'],
   ])('returns [error, null] for %s and toasts its text', async (_name, thrown, text) => {
     const [err, reply] = await callApi(async () => Promise.reject(thrown), {})
-    expect(isApiError(err)).toBe(true)
+    expect(err).toBeInstanceOf(ApiError)
     expect(reply).toBeNull()
     expect(toast.error).toHaveBeenCalledWith(text)
   })

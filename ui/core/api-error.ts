@@ -15,7 +15,3 @@ export class ApiError extends Error {
     this.name = 'ApiError'
   }
 }
-
-export function isApiError(value: unknown): value is ApiError {
-  return value instanceof ApiError
-}

@@ -1,8 +1,9 @@
 // Small media go up in one request and come back as the stored file's path. Every feature that
-// stores a picture uses this one upload: messages, avatars, wallpapers.
+// stores a picture uses this one upload: messages, avatars, wallpapers, group notices.
 import { fetchUploadMediaFile, type MediaUploadReply } from './api'
 import { callApi } from './api-call'
 import { toastError } from './global-services'
+import { fileAddress } from './stored-file'
 
 const NO_ADDRESS_TEXT = '上传失败，请稍后再试'
 
@@ -17,16 +18,18 @@ export interface MediaUploadOptions {
   fields?: Record<string, string | number>
   /** false keeps failures silent (a video send simply does not happen) */
   error?: boolean
+  /**
+   * true answers the stored file's absolute address instead of its path: messages, group
+   * avatars and notices carry the address as it is, while the account keeps paths.
+   */
+  absolute?: boolean
 }
 
 /**
- * Uploads one file; answers the stored file's path (/files/media/...), which is what the account
- * and the messages keep, or '' when the upload failed (already told unless `error` is false).
+ * Uploads one file; answers the stored file's path (/files/media/...), or its absolute address
+ * with `absolute`, or '' when the upload failed (already told unless `error` is false).
  */
-export async function uploadMediaFile(
-  file: Blob,
-  options: MediaUploadOptions = {},
-): Promise<string> {
+export async function uploadMedia(file: Blob, options: MediaUploadOptions = {}): Promise<string> {
   const form = new FormData()
   form.append('file', file)
   for (const [name, value] of Object.entries(options.fields ?? {})) form.append(name, String(value))
@@ -34,5 +37,5 @@ export async function uploadMediaFile(
   if (err) return ''
   const path = storedMediaPath(reply)
   if (!path && options.error !== false) toastError(NO_ADDRESS_TEXT)
-  return path
+  return options.absolute ? fileAddress(path) : path
 }

@@ -2,7 +2,6 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory } from 'vue-router'
 import { setToken } from './auth-token'
-import { emptySection } from './empty-section'
 import EmptyPane from './EmptyPane.vue'
 import { createAppRouter } from './router'
 import { useSettingsStore } from './settings-store'
@@ -20,7 +19,7 @@ async function watchOn(path: string) {
   const router = createAppRouter({
     history: createMemoryHistory(),
     layout: EmptyPane,
-    sections: [emptySection('/message', {})],
+    sections: [{ path: '/message', meta: { auth: true }, component: EmptyPane }],
   })
   await router.push(path)
   stop = startVisibilityWatcher(router)

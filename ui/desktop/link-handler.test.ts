@@ -1,6 +1,6 @@
 import { afterEach, expect, it, vi } from 'vitest'
 import { installFakeShell, removeFakeShell } from './fake-shell'
-import { installLinkHandler } from './link-handler'
+import { installLinkHandler, routeLinksInApp } from './link-handler'
 
 afterEach(removeFakeShell)
 
@@ -53,18 +53,28 @@ it('leaves download links to the web view, unless they are not web or file data'
   })
 })
 
-it('opens links into the application in place', () => {
-  installFakeShell()
+it('opens links into the application in place while they are claimed', () => {
+  const shell = installFakeShell()
   document.body.innerHTML =
     '<a alt="link" href="http://localhost/note?article_id=3&amp;share_token=t">x</a><a alt="link" href="https://example.com/note">y</a>'
   const open = vi.fn()
   const route = (url: URL) => (url.origin === 'http://localhost' ? url.pathname + url.search : null)
-  const remove = installLinkHandler(document.body, { route, open })
-  for (const anchor of document.querySelectorAll('a')) {
-    anchor.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }))
+  const giveUp = routeLinksInApp(route)
+  const remove = installLinkHandler(document.body, open)
+  const clickAll = () => {
+    for (const anchor of document.querySelectorAll('a')) {
+      anchor.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }))
+    }
   }
-  remove()
+  clickAll()
   expect(open.mock.calls).toEqual([['/note?article_id=3&share_token=t']])
+  expect(shell.calls.map(([, a]) => a.url)).toEqual(['https://example.com/note'])
+
+  giveUp()
+  clickAll()
+  remove()
+  expect(open).toHaveBeenCalledTimes(1)
+  expect(shell.calls).toHaveLength(3)
 })
 
 it('leaves a link that the page already handled, such as a router link, to that handler', () => {
@@ -74,12 +84,11 @@ it('leaves a link that the page already handled, such as a router link, to that 
   anchor.addEventListener('click', (event) => event.preventDefault())
   const open = vi.spyOn(window, 'open').mockImplementation(() => null)
   const openInApp = vi.fn()
-  const remove = installLinkHandler(document.body, {
-    route: () => '/contact/organize',
-    open: openInApp,
-  })
+  const giveUp = routeLinksInApp(() => '/contact/organize')
+  const remove = installLinkHandler(document.body, openInApp)
   anchor.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }))
   remove()
+  giveUp()
   expect(open).not.toHaveBeenCalled()
   expect(openInApp).not.toHaveBeenCalled()
   open.mockRestore()

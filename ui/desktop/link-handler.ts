@@ -1,8 +1,9 @@
 // Clicks on anchors: message links (alt "link") go to the system's handler in the shell; every
 // other anchor opens in a new browsing context. Only web, mail and phone addresses are opened at
 // all: a javascript: or file: address from someone's message never runs or reaches the disk.
-// Links into the application itself (a shared note) are opened in place by the router, and the
-// download links our own code clicks are left to the web view, which saves the file. A click that
+// Links into the application itself (a shared note: the feature that knows them claims them with
+// `routeLinksInApp`) are opened in place by the router, and the download links our own code clicks
+// are left to the web view, which saves the file. A click that
 // the page already handled (a router link has navigated in place) is not opened a second time.
 import { invoke, isDesktop } from './bridge'
 
@@ -29,9 +30,29 @@ function downloadable(anchor: HTMLAnchorElement): boolean {
 /** Answers the in-application route a link stands for, or null for a link to elsewhere. */
 export type InAppRoute = (url: URL) => string | null
 
+const inAppRoutes: InAppRoute[] = []
+
+/** Claims the links `route` knows; answers the function that gives them up again. */
+export function routeLinksInApp(route: InAppRoute): () => void {
+  inAppRoutes.push(route)
+  return () => {
+    const index = inAppRoutes.indexOf(route)
+    if (index >= 0) inAppRoutes.splice(index, 1)
+  }
+}
+
+function inAppPath(url: URL): string | null {
+  for (const route of inAppRoutes) {
+    const path = route(url)
+    if (path) return path
+  }
+  return null
+}
+
+/** `openInApp` opens a path of the application in place (the router's push). */
 export function installLinkHandler(
   target: HTMLElement = document.body,
-  inApp?: { route: InAppRoute; open: (path: string) => void },
+  openInApp?: (path: string) => void,
 ): () => void {
   const onClick = (event: MouseEvent) => {
     if (event.defaultPrevented) return
@@ -41,9 +62,9 @@ export function installLinkHandler(
     event.preventDefault()
     const href = anchor.getAttribute('href')
     if (!href || !openable(anchor.href)) return
-    const path = inApp?.route(new URL(anchor.href))
+    const path = openInApp && inAppPath(new URL(anchor.href))
     if (path) {
-      inApp?.open(path)
+      openInApp(path)
       return
     }
     if (isDesktop() && anchor.getAttribute('alt') === 'link') {

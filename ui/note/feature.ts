@@ -1,5 +1,9 @@
-// How the notes library plugs into the application.
+// How the notes library plugs into the application: its page, and the links to shared notes,
+// which open in place wherever they are clicked.
 import type { Feature } from '@/core/feature'
+import { routeLinksInApp } from '@/desktop/link-handler'
+import { noteLinkRoute } from './link-target'
+import { appOrigins } from './share-note'
 
 export const noteFeature: Feature = {
   routes: [
@@ -10,4 +14,5 @@ export const noteFeature: Feature = {
       component: () => import('./NotePage.vue'),
     },
   ],
+  start: () => routeLinksInApp((url) => noteLinkRoute(url, appOrigins())),
 }

@@ -1,6 +1,7 @@
 // What sharing a note needs from contacts and conversations: the friends to choose from and a
 // way to send each one a text message. The notes feature may not import those features; the
-// application hands this over when it starts (features.ts).
+// application provides this when it starts (features.ts). Until then no friend can be loaded.
+import { definePort } from '@/core/port'
 
 export interface Friend {
   user_id: number
@@ -15,12 +16,7 @@ export interface NoteSharePort {
   sendText(toUserId: number, text: string): void
 }
 
-let port: NoteSharePort | null = null
-
-export function provideNoteSharePort(parts: NoteSharePort): void {
-  port = parts
-}
-
-export function noteSharePort(): NoteSharePort | null {
-  return port
-}
+export const noteSharePort = definePort<NoteSharePort>({
+  loadFriends: async () => null,
+  sendText: () => {},
+})

@@ -3,7 +3,6 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import { setToken } from '@/core/auth-token'
-import { emptySection } from '@/core/empty-section'
 import EmptyPane from '@/core/EmptyPane.vue'
 import { createAppRouter } from '@/core/router'
 import { registerSessionHooks } from '@/core/session-hooks'
@@ -102,7 +101,7 @@ describe('connection watcher', () => {
     const router = createAppRouter({
       history: createMemoryHistory(),
       layout: EmptyPane,
-      sections: [emptySection('/message', {})],
+      sections: [{ path: '/message', meta: { auth: true }, component: EmptyPane }],
     })
     const socket = { connect: vi.fn(), isConnect: vi.fn(() => false) }
     const settings = useSettingsStore()

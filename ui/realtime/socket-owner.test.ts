@@ -2,7 +2,6 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory } from 'vue-router'
 import { removeToken, setToken } from '@/core/auth-token'
-import { emptySection } from '@/core/empty-section'
 import EmptyPane from '@/core/EmptyPane.vue'
 import { bus } from '@/core/event-bus'
 import { createAppRouter } from '@/core/router'
@@ -46,7 +45,7 @@ describe('the connection owner', () => {
     const router = createAppRouter({
       history: createMemoryHistory(),
       layout: EmptyPane,
-      sections: [emptySection('/message', {})],
+      sections: [{ path: '/message', meta: { auth: true }, component: EmptyPane }],
     })
     setToken('first', 3600)
     await router.push('/message')

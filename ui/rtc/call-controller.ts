@@ -1,8 +1,9 @@
 // The call controller: while a call is shown it obtains credentials, joins the media room,
 // enables the devices, watches the room, ends the call, reports its record once and tears
-// everything down. One per call window. Every asynchronous step and room event remembers the
-// attempt generation it began under and does nothing once it changed: a call hung up during its
-// connect must not touch the next one.
+// everything down (what the room's media put on the page is call-media.ts). One per call window.
+// Every asynchronous step and room event remembers the attempt generation it began under and does
+// nothing once it changed: a call hung up during its connect must not touch the next one. That
+// shared generation and call state is why the steps stay together in this one long file.
 import { reactive } from 'vue'
 import {
   callTarget,
@@ -31,8 +32,16 @@ import {
   roomSuffix,
   withLimit,
 } from './call-rules'
+import {
+  clearMedia,
+  emptyContainers,
+  leaveRoom,
+  playRemote,
+  reattachMedia,
+  showLocalVideo,
+  type MediaContainers,
+} from './call-media'
 import type { CallMedia } from './invite'
-import { attachTrack, emptyContainers, removeAudioElements } from './media-elements'
 import type { Ring } from './ring-tone'
 
 export const RING_TIMEOUT_MS = 45_000
@@ -52,13 +61,6 @@ export interface CallInputs {
   endReason: 'none' | 'busy'
   presetRoomName: string | null
   isIncoming: boolean
-}
-
-export interface MediaContainers {
-  local: HTMLElement | null
-  remote: HTMLElement | null
-  /** Every video container of the window and of the floating window. */
-  all: Array<HTMLElement | null>
 }
 
 export interface ControllerDeps {
@@ -108,6 +110,16 @@ const freshView = (): CallView => ({
   timerStart: 0,
   timerTick: 0,
 })
+
+/** What the window shows of a connection that is not (yet) there. */
+const NOT_CONNECTED: Partial<CallView> = {
+  connected: false,
+  micOn: true,
+  reconnecting: false,
+  joinedRoomName: '',
+  serverUrl: '',
+  status: '',
+}
 
 export class CallController {
   /** What the call window draws. */
@@ -288,15 +300,7 @@ export class CallController {
       this.end()
       return
     }
-    Object.assign(this.view, {
-      connected: false,
-      micOn: true,
-      reconnecting: false,
-      joinedRoomName: '',
-      serverUrl: '',
-      status: '',
-      peerJoined: false,
-    })
+    Object.assign(this.view, NOT_CONNECTED, { peerJoined: false })
     this.stopTimer()
     this.ending = false
     this.roomName = ''
@@ -313,7 +317,7 @@ export class CallController {
     }
     const generation = ++this.generation
     Object.assign(this.view, { loading: true, status: '正在获取通话凭证…' })
-    emptyContainers(this.deps.containers().all)
+    emptyContainers(this.deps.containers())
     try {
       const target = callTarget(call.talkMode, call.targetId)
       const reply = await this.deps.requestToken(
@@ -494,15 +498,12 @@ export class CallController {
       this.startTimerIfDue()
     })
     on(RoomEvents.localTrackPublished, (publication: CallPublication) => {
-      const local = this.deps.containers().local
-      if (!current() || publication.track?.kind !== 'video' || !local) return
-      local.replaceChildren()
-      attachTrack(publication.track, local, true)
+      if (current()) showLocalVideo(publication.track, this.deps.containers())
     })
     on(RoomEvents.trackSubscribed, (track: CallTrack, _p: unknown, who: CallParticipant) => {
       if (!current()) return
       if (who?.identity !== room.localParticipant.identity) this.peerSeen()
-      this.attachRemote(track)
+      playRemote(track, this.deps.containers())
     })
     on(RoomEvents.trackUnsubscribed, (track: CallTrack) => {
       track.detach().forEach((element) => element.remove())
@@ -537,54 +538,19 @@ export class CallController {
     }, 0)
   }
 
-  private attachRemote(track: CallTrack): void {
-    const parent = track.kind === 'video' ? this.deps.containers().remote : document.body
-    if (parent) attachTrack(track, parent, false)
-  }
-
   /** After minimising or restoring: every track into the containers now on screen. */
   reattach(): void {
-    const room = this.room
-    emptyContainers(this.deps.containers().all)
-    removeAudioElements()
-    if (!room) return
-    const local = this.deps.containers().local
-    for (const publication of room.localParticipant.trackPublications.values()) {
-      if (publication.track?.kind === 'video' && local) attachTrack(publication.track, local, true)
-    }
-    for (const participant of room.remoteParticipants.values()) {
-      for (const publication of participant.trackPublications.values()) {
-        if (publication.track) this.attachRemote(publication.track)
-      }
-    }
+    reattachMedia(this.room, this.deps.containers())
   }
 
-  /** Leaves the room: local media off and unpublished, listeners removed, disconnected. */
+  /** Leaves the room: listeners removed, local media off and unpublished, disconnected. */
   private dropRoom(): void {
     const room = this.room
     if (!room) return
     this.room = undefined
     for (const [event, listener] of this.listeners) room.off(event, listener)
     this.listeners = []
-    const local = room.localParticipant
-    const quietly = (step: () => Promise<unknown> | unknown) => {
-      try {
-        return Promise.resolve(step()).catch(() => {})
-      } catch {
-        return Promise.resolve()
-      }
-    }
-    void (async () => {
-      await quietly(() => local.setMicrophoneEnabled(false))
-      await quietly(() => local.setCameraEnabled(false))
-      for (const publication of [...local.trackPublications.values()]) {
-        const track = publication.track
-        if (!track) continue
-        await quietly(() => track.stop?.())
-        await quietly(() => local.unpublishTrack(track))
-      }
-      await quietly(() => room.disconnect())
-    })()
+    void leaveRoom(room)
   }
 
   private teardown(): void {
@@ -596,17 +562,9 @@ export class CallController {
     for (const timer of this.pending) clearTimeout(timer)
     this.pending.clear()
     this.stopTimer()
-    Object.assign(this.view, {
-      connected: false,
-      micOn: true,
-      reconnecting: false,
-      joinedRoomName: '',
-      serverUrl: '',
-      status: '',
-    })
+    Object.assign(this.view, NOT_CONNECTED)
     this.dropRoom()
-    removeAudioElements()
-    emptyContainers(this.deps.containers().all)
+    clearMedia(this.deps.containers())
     this.view.loading = false
   }
 }

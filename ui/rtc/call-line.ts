@@ -1,6 +1,6 @@
 // A call notice shown only on this client: the session's preview and, when that conversation
 // is open, a line in its history.
-import { nowText } from '@/chat/model/time-text'
+import { nowText } from '@/core/time-text'
 import { useUserStore } from '@/core/user-store'
 import { callPort } from './call-port'
 

@@ -1,7 +1,8 @@
 // What calls need from conversations: the open conversation, the session list's private
 // sessions, and the two ways a call notice reaches a conversation. Calls may not import the
-// conversation stores, so the application's entry hands this over when it starts (features.ts).
+// conversation stores, so the application's entry provides this when it starts (features.ts).
 import type { MessageRecord } from '@/chat/model/message-record'
+import { definePort } from '@/core/port'
 
 export interface OpenConversation {
   index_name: string
@@ -21,19 +22,9 @@ export interface CallPort {
   addRecord(record: MessageRecord): void
 }
 
-const nothingYet: CallPort = {
+export const callPort = definePort<CallPort>({
   openConversation: () => ({ index_name: '', talk_mode: 0, to_from_id: 0, username: '' }),
   privateSession: () => undefined,
   updateSession: () => {},
   addRecord: () => {},
-}
-
-let port: CallPort = nothingYet
-
-export function provideCallPort(parts: CallPort): void {
-  port = parts
-}
-
-export function callPort(): CallPort {
-  return port
-}
+})

@@ -2,7 +2,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { bus } from '@/core/event-bus'
 import * as api from './api'
-import { provideCallPort, type CallPort } from './call-port'
+import { callPort, type CallPort } from './call-port'
 import { useRtcStore } from './rtc-store'
 
 const invite = (room: string, more: Record<string, unknown> = {}) => ({
@@ -27,7 +27,7 @@ beforeEach(() => {
     updateSession: (key, text) => lines.push([key, text]),
     addRecord: () => {},
   }
-  provideCallPort(port)
+  callPort.provide(port)
   vi.spyOn(api, 'reportCallRecord').mockImplementation(async (body) => {
     reports.push(body)
     return true

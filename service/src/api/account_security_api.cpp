@@ -1,44 +1,34 @@
 #include "api/account_security_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
 #include "api/profile_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
 
 namespace quoril {
 namespace {
 
 constexpr const char* kBadCode = "验证码不正确或已过期";
 
-User current_user(const AccountSecurityServices& services, const ApiCall& call) {
-  auto user = services.accounts.user_by_id(call.uid);
-  if (!user) {
-    throw ApiError(401, "账号不存在，请重新登录");
-  }
-  return *user;
-}
-
 // A new password revokes every token of the account and closes their sockets; the session that
 // made the change gets a fresh token in the reply and stays signed in.
 nlohmann::json password_update(const AccountSecurityServices& services, const ApiCall& call) {
-  auto user = current_user(services, call);
+  auto user = require_account(services.accounts, call.uid);
   auto encrypted = require_encrypted(call.body, "new_password");
-  check_current_password(services.password_check, user, call, "old_password");
+  check_current_password(services.password_check, user,
+                         require_encrypted(call.body, "old_password"), call.address, call.now);
   auto password = decrypt_new_password(services.password_check.keys, encrypted);
   services.accounts.set_password_hash(user.id, services.password_check.passwords.hash(password),
                                       call.now);
   services.hub.disconnect_user(user.id);
-  auto changed = services.accounts.user_by_id(user.id);
-  if (!changed) {
-    throw ApiError(401, "账号不存在，请重新登录");
-  }
-  return token_reply(services.tokens, *changed, call.now);
+  return token_reply(services.tokens, require_account(services.accounts, user.id), call.now);
 }
 
 nlohmann::json mobile_update(const AccountSecurityServices& services, const ApiCall& call) {
-  auto user = current_user(services, call);
+  auto user = require_account(services.accounts, call.uid);
   auto mobile = require_mobile(call.body);
   auto code = require_string(call.body, "sms_code");
-  check_current_password(services.password_check, user, call, "password");
+  check_current_password(services.password_check, user, require_encrypted(call.body, "password"),
+                         call.address, call.now);
   if (mobile == user.mobile) {
     throw ApiError(400, "新手机号与当前手机号相同");
   }
@@ -56,10 +46,11 @@ nlohmann::json mobile_update(const AccountSecurityServices& services, const ApiC
 }
 
 nlohmann::json email_update(const AccountSecurityServices& services, const ApiCall& call) {
-  auto user = current_user(services, call);
+  auto user = require_account(services.accounts, call.uid);
   auto email = require_email(call.body);
   auto code = require_string(call.body, "code");
-  check_current_password(services.password_check, user, call, "password");
+  check_current_password(services.password_check, user, require_encrypted(call.body, "password"),
+                         call.address, call.now);
   if (email == user.email) {
     throw ApiError(400, "新邮箱与当前邮箱相同");
   }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/password_check.hpp"
-#include "api/router.hpp"
+#include "auth/password_check.hpp"
 #include "auth/sms_codes.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
 
 namespace quoril {

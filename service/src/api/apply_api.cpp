@@ -1,10 +1,10 @@
 #include "api/apply_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/bounded_text.hpp"
-#include "api/message_delivery.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/bounded_text.hpp"
+#include "http/number_fields.hpp"
 #include "talk/local_time.hpp"
+#include "talk/message_delivery.hpp"
 
 namespace quoril {
 namespace {

@@ -2,14 +2,13 @@
 
 #include <charconv>
 
-#include "api/api_error.hpp"
-#include "api/file_download.hpp"
-#include "api/number_fields.hpp"
-#include "api/upload_form.hpp"
+#include "api_error.hpp"
 #include "files/file_io.hpp"
 #include "files/stored_names.hpp"
-#include "http/dispatch.hpp"
+#include "http/number_fields.hpp"
+#include "http/replies.hpp"
 #include "http/request_target.hpp"
+#include "http/upload_form.hpp"
 #include "security/random.hpp"
 #include "talk/local_time.hpp"
 
@@ -101,6 +100,23 @@ std::int64_t annex_id_of(const HttpRequest& request) {
   return error == std::errc() && end == text.data() + text.size() && id > 0 ? id : 0;
 }
 
+HttpResponse download(const NoteServices& services, const LinkCall& call) {
+  auto id = annex_id_of(call.request);
+  if (id == 0) {
+    return json_error(400, 400, "缺少或无效的字段 annex_id");
+  }
+  auto annex = services.annexes.find(id);
+  bool allowed = annex && (annex->user_id == call.uid ||
+                           (annex->deleted_at == 0 &&
+                            services.shares.holds_share(annex->article_id, call.uid, call.now)));
+  auto file = allowed ? services.annex_dir / annex->stored_name : std::filesystem::path();
+  std::error_code missing;
+  if (!allowed || !std::filesystem::is_regular_file(file, missing)) {
+    return json_error(404, 404, "附件不存在或无权下载");
+  }
+  return attachment_reply(file, annex->annex_name);
+}
+
 }  // namespace
 
 void register_article_annex_api(Router& router, const NoteServices& services) {
@@ -112,28 +128,8 @@ void register_article_annex_api(Router& router, const NoteServices& services) {
                       {"forever-delete", forever_delete},
                       {"recover-list", recover_list},
                   });
-}
-
-HttpResponse annex_download(Authenticator& auth, const NoteServices& services,
-                            const HttpRequest& request, std::int64_t now) {
-  auto claims = auth.authenticate(download_token(request), now);
-  if (!claims) {
-    return json_error(401, 401, "登录已过期，请重新登录");
-  }
-  auto id = annex_id_of(request);
-  if (id == 0) {
-    return json_error(400, 400, "缺少或无效的字段 annex_id");
-  }
-  auto annex = services.annexes.find(id);
-  bool allowed = annex && (annex->user_id == claims->uid ||
-                           (annex->deleted_at == 0 &&
-                            services.shares.holds_share(annex->article_id, claims->uid, now)));
-  auto file = allowed ? services.annex_dir / annex->stored_name : std::filesystem::path();
-  std::error_code missing;
-  if (!allowed || !std::filesystem::is_regular_file(file, missing)) {
-    return json_error(404, 404, "附件不存在或无权下载");
-  }
-  return attachment_reply(file, annex->annex_name);
+  router.add_link("/api/v1/article-annex/download",
+                  [services](const LinkCall& call) { return download(services, call); });
 }
 
 }  // namespace quoril

@@ -1,9 +1,9 @@
 #include "api/article_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/article_text.hpp"
-#include "api/fields.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "notes/article_text.hpp"
 #include "talk/local_time.hpp"
 #include "utf8.hpp"
 

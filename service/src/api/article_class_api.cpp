@@ -1,8 +1,8 @@
 #include "api/article_class_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
 #include "utf8.hpp"
 
 namespace quoril {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/article_services.hpp"
-#include "api/router.hpp"
+#include "http/router.hpp"
 
 namespace quoril {
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "api/article_bin.hpp"
-#include "api/router.hpp"
-#include "api/storage_quota.hpp"
+#include "files/storage_quota.hpp"
+#include "http/router.hpp"
+#include "notes/article_bin.hpp"
 #include "store/accounts.hpp"
 #include "store/article_annexes.hpp"
 #include "store/article_classes.hpp"

@@ -1,8 +1,8 @@
 #include "api/auth_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
-#include "api/password_check.hpp"
+#include "api_error.hpp"
+#include "auth/password_check.hpp"
+#include "http/fields.hpp"
 
 namespace quoril {
 namespace {

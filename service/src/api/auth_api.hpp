@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/router.hpp"
 #include "auth/login_throttle.hpp"
 #include "auth/sms_codes.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
 #include "security/keys.hpp"
 #include "security/password.hpp"

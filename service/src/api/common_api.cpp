@@ -3,9 +3,9 @@
 #include <string>
 #include <variant>
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
 #include "api/profile_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
 
 namespace quoril {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "api/router.hpp"
 #include "auth/sms_codes.hpp"
-#include "config.hpp"
+#include "config/config.hpp"
+#include "http/router.hpp"
 #include "log.hpp"
 #include "mail/smtp_mailer.hpp"
 #include "store/accounts.hpp"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "api/router.hpp"
-#include "api/search_limiter.hpp"
+#include "auth/search_limiter.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
 #include "store/accounts.hpp"
 #include "store/contacts.hpp"

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "api/api_error.hpp"
-#include "api/bounded_text.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/bounded_text.hpp"
+#include "http/number_fields.hpp"
 
 namespace quoril {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/router.hpp"
+#include "http/router.hpp"
 #include "store/contacts.hpp"
 #include "store/friend_groups.hpp"
 

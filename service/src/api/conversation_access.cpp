@@ -1,7 +1,7 @@
 #include "api/conversation_access.hpp"
 
-#include "api/api_error.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/number_fields.hpp"
 
 namespace quoril {
 

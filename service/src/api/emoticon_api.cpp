@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "api/api_error.hpp"
-#include "api/content_kinds.hpp"
-#include "api/fields.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
 #include "files/media_types.hpp"
 #include "files/stored_names.hpp"
-#include "talk/message_kinds.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "store/message_kinds.hpp"
+#include "talk/content_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "api/router.hpp"
-#include "api/send_kinds.hpp"
 #include "api/upload_api.hpp"
+#include "http/router.hpp"
 #include "store/emoticons.hpp"
+#include "talk/send_kinds.hpp"
 
 namespace quoril {
 

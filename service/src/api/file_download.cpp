@@ -4,15 +4,13 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
-#include "api/chunked_uploads.hpp"
-#include "files/stored_names.hpp"
-#include "http/dispatch.hpp"
+#include "files/chunked_uploads.hpp"
+#include "http/replies.hpp"
 #include "http/request_target.hpp"
 
 namespace quoril {
 namespace {
 
-constexpr std::string_view kBearer = "Bearer ";
 constexpr std::size_t kMaxMsgIdLength = 64;
 
 bool is_msg_id(std::string_view text) {
@@ -36,36 +34,12 @@ std::optional<Upload> upload_of(UploadStore& uploads, const std::string& extra_t
   return upload;
 }
 
-}  // namespace
-
-// Tokens are base64url: they never need percent-decoding.
-std::string download_token(const HttpRequest& request) {
-  if (request.authorization.starts_with(kBearer)) {
-    return request.authorization.substr(kBearer.size());
-  }
-  return query_value(request.query, "token");
-}
-
-HttpResponse attachment_reply(const std::filesystem::path& file, std::string_view name) {
-  HttpResponse reply;
-  reply.content_type = "application/octet-stream";
-  reply.file = file;
-  reply.headers.emplace_back("Content-Disposition", attachment_disposition(name));
-  reply.headers.emplace_back("Cache-Control", "private, no-store");
-  return reply;
-}
-
-HttpResponse file_download(const FileDownloadServices& services, const HttpRequest& request,
-                           std::int64_t now) {
-  auto claims = services.auth.authenticate(download_token(request), now);
-  if (!claims) {
-    return json_error(401, 401, "登录已过期，请重新登录");
-  }
-  auto msg_id = query_value(request.query, "msg_id");
+HttpResponse file_download(const FileDownloadServices& services, const LinkCall& call) {
+  auto msg_id = query_value(call.request.query, "msg_id");
   if (!is_msg_id(msg_id)) {
     return json_error(400, 400, "缺少或无效的字段 msg_id");
   }
-  for (const auto& extra : services.uploads.visible_file_extras(claims->uid, msg_id)) {
+  for (const auto& extra : services.uploads.visible_file_extras(call.uid, msg_id)) {
     auto upload = upload_of(services.uploads, extra);
     if (!upload) {
       continue;
@@ -78,6 +52,13 @@ HttpResponse file_download(const FileDownloadServices& services, const HttpReque
     return attachment_reply(file, upload->file_name);
   }
   return json_error(404, 404, "文件不存在或无权下载");
+}
+
+}  // namespace
+
+void register_file_download(Router& router, const FileDownloadServices& services) {
+  router.add_link("/api/v1/talk/file-download",
+                  [services](const LinkCall& call) { return file_download(services, call); });
 }
 
 }  // namespace quoril

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/message_delivery.hpp"
-#include "api/message_json.hpp"
-#include "api/number_fields.hpp"
 #include "api/send_api.hpp"
-#include "talk/message_kinds.hpp"
+#include "api_error.hpp"
+#include "http/number_fields.hpp"
+#include "store/message_kinds.hpp"
+#include "talk/message_delivery.hpp"
+#include "talk/message_json.hpp"
 
 namespace quoril {
 namespace {

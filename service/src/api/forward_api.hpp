@@ -1,12 +1,12 @@
 #pragma once
 
-#include "api/router.hpp"
-#include "api/send_kinds.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
 #include "store/accounts.hpp"
 #include "store/forwards.hpp"
 #include "store/groups.hpp"
 #include "store/messages.hpp"
+#include "talk/send_kinds.hpp"
 
 namespace quoril {
 

@@ -1,11 +1,11 @@
 #include "api/group_admin_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/bounded_text.hpp"
-#include "api/content_kinds.hpp"
-#include "api/fields.hpp"
 #include "api/group_changes.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/bounded_text.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "talk/content_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -1,11 +1,11 @@
 #include "api/group_api.hpp"
 
-#include "api/api_error.hpp"
-#include "api/bounded_text.hpp"
 #include "api/conversation_access.hpp"
-#include "api/message_delivery.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/bounded_text.hpp"
+#include "http/number_fields.hpp"
 #include "talk/local_time.hpp"
+#include "talk/message_delivery.hpp"
 
 namespace quoril {
 namespace {

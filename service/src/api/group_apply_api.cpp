@@ -1,8 +1,8 @@
 #include "api/group_apply_api.hpp"
 
-#include "api/bounded_text.hpp"
 #include "api/group_changes.hpp"
-#include "api/number_fields.hpp"
+#include "http/bounded_text.hpp"
+#include "http/number_fields.hpp"
 #include "talk/local_time.hpp"
 
 namespace quoril {

@@ -1,7 +1,7 @@
 #include "api/group_changes.hpp"
 
-#include "api/api_error.hpp"
-#include "api/message_delivery.hpp"
+#include "api_error.hpp"
+#include "talk/message_delivery.hpp"
 
 namespace quoril {
 

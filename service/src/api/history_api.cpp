@@ -1,12 +1,12 @@
 #include "api/history_api.hpp"
 
-#include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/fields.hpp"
-#include "api/message_json.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "store/message_kinds.hpp"
 #include "talk/local_time.hpp"
-#include "talk/message_kinds.hpp"
+#include "talk/message_json.hpp"
 
 namespace quoril {
 namespace {

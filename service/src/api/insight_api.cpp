@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/fields.hpp"
 #include "api/insight_slots.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "store/message_kinds.hpp"
 #include "talk/insight.hpp"
-#include "talk/message_kinds.hpp"
 #include "talk/text_units.hpp"
 
 namespace quoril {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "api/router.hpp"
+#include "http/router.hpp"
 #include "log.hpp"
 #include "store/accounts.hpp"
 #include "store/groups.hpp"

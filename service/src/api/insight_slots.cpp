@@ -1,6 +1,6 @@
 #include "api/insight_slots.hpp"
 
-#include "api/api_error.hpp"
+#include "api_error.hpp"
 
 namespace quoril {
 

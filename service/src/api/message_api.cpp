@@ -1,10 +1,10 @@
 #include "api/message_api.hpp"
 
-#include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/fields.hpp"
-#include "api/message_json.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "talk/message_json.hpp"
 
 namespace quoril {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "api/router.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
 #include "store/accounts.hpp"
 #include "store/groups.hpp"

@@ -1,7 +1,7 @@
 #include "api/overt_group_api.hpp"
 
-#include "api/bounded_text.hpp"
-#include "api/number_fields.hpp"
+#include "http/bounded_text.hpp"
+#include "http/number_fields.hpp"
 #include "store/group_rules.hpp"
 
 namespace quoril {

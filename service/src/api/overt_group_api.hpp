@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/router.hpp"
+#include "http/router.hpp"
 #include "store/overt_groups.hpp"
 
 namespace quoril {

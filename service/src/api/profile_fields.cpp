@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string_view>
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
+#include "api_error.hpp"
 #include "files/media_types.hpp"
 #include "files/stored_names.hpp"
+#include "http/fields.hpp"
 #include "utf8.hpp"
 
 namespace quoril {
@@ -62,6 +62,14 @@ bool is_email_char(char c) {
 }
 
 }  // namespace
+
+User require_account(AccountStore& accounts, std::int64_t uid) {
+  auto user = accounts.user_by_id(uid);
+  if (!user) {
+    throw ApiError(401, "账号不存在，请重新登录");
+  }
+  return *user;
+}
 
 bool is_birthday(const std::string& text, std::int64_t now) {
   using namespace std::chrono;

@@ -8,6 +8,9 @@
 
 namespace quoril {
 
+// The account of a signed-in caller; ApiError(401) when it is gone while his token lived.
+User require_account(AccountStore& accounts, std::int64_t uid);
+
 // Readers of the account's own fields; each throws ApiError(400) naming the field.
 
 // The profile form: nickname (trimmed, required), then avatar, gender, motto and birthday, each

@@ -10,8 +10,8 @@
 #include "api/common_api.hpp"
 #include "api/contact_api.hpp"
 #include "api/contact_group_api.hpp"
-#include "api/content_kinds.hpp"
 #include "api/emoticon_api.hpp"
+#include "api/file_download.hpp"
 #include "api/forward_api.hpp"
 #include "api/group_admin_api.hpp"
 #include "api/group_api.hpp"
@@ -28,8 +28,10 @@
 #include "api/upload_api.hpp"
 #include "api/user_api.hpp"
 #include "app.hpp"
+#include "talk/content_kinds.hpp"
 
 namespace quoril {
+namespace {
 
 NoteServices note_services(App& app) {
   return NoteServices{app.store.articles,
@@ -39,12 +41,10 @@ NoteServices note_services(App& app) {
                       app.store.accounts,
                       app.store.contacts,
                       annexes_dir(app.config.data_dir),
-                      storage_quota(app)};
+                      app.quota};
 }
 
-StorageQuota storage_quota(App& app) {
-  return StorageQuota{app.store.storage, app.config.user_quota};
-}
+}  // namespace
 
 void register_api_routes(Router& router, App& app) {
   register_auth_api(router, AuthServices{app.store.accounts, app.keys, app.passwords, app.tokens,
@@ -90,12 +90,13 @@ void register_api_routes(Router& router, App& app) {
                        ForwardServices{app.store.messages, app.store.forwards, app.store.accounts,
                                        app.store.groups, app.hub});
   register_send_api(router, SendServices{app.store.messages, app.send_kinds, app.hub});
-  MediaStorage media{app.config.data_dir / "files" / "media", storage_quota(app),
-                     app.store.storage};
+  MediaStorage media{app.config.data_dir / "files" / "media", app.quota, app.store.storage};
   register_upload_api(router, app.send_kinds,
                       UploadServices{std::make_shared<ChunkedUploads>(
                                          app.store.uploads, uploads_dir(app.config.data_dir)),
                                      media});
+  register_file_download(router,
+                         FileDownloadServices{app.store.uploads, uploads_dir(app.config.data_dir)});
   register_insight_api(
       router,
       InsightServices{

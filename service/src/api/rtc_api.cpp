@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/fields.hpp"
-#include "api/message_delivery.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
 #include "rtc/call_line.hpp"
 #include "rtc/livekit_token.hpp"
 #include "store/group_lines.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
+#include "talk/message_delivery.hpp"
 
 namespace quoril {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "api/router.hpp"
-#include "config.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
+#include "rtc/livekit_token.hpp"
 #include "store/accounts.hpp"
 #include "store/contacts.hpp"
 #include "store/groups.hpp"

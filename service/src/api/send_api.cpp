@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
-#include "api/message_delivery.hpp"
-#include "api/message_json.hpp"
-#include "api/number_fields.hpp"
-#include "talk/message_kinds.hpp"
+#include "api_error.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "store/message_kinds.hpp"
+#include "talk/message_delivery.hpp"
+#include "talk/message_json.hpp"
 
 namespace quoril {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "api/router.hpp"
-#include "api/send_kinds.hpp"
+#include "http/router.hpp"
 #include "realtime/hub.hpp"
 #include "store/messages.hpp"
+#include "talk/send_kinds.hpp"
 
 namespace quoril {
 

@@ -1,8 +1,8 @@
 #include "api/talk_api.hpp"
 
-#include "api/api_error.hpp"
 #include "api/conversation_access.hpp"
-#include "api/number_fields.hpp"
+#include "api_error.hpp"
+#include "http/number_fields.hpp"
 #include "talk/local_time.hpp"
 
 namespace quoril {

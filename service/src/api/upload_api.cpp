@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "api/api_error.hpp"
-#include "api/fields.hpp"
-#include "api/number_fields.hpp"
-#include "api/upload_form.hpp"
+#include "api_error.hpp"
 #include "files/file_io.hpp"
 #include "files/media_types.hpp"
 #include "files/stored_names.hpp"
-#include "talk/message_kinds.hpp"
+#include "http/fields.hpp"
+#include "http/number_fields.hpp"
+#include "http/upload_form.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {

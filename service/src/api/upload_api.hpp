@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "api/chunked_uploads.hpp"
-#include "api/router.hpp"
-#include "api/send_kinds.hpp"
-#include "api/storage_quota.hpp"
+#include "files/chunked_uploads.hpp"
+#include "files/storage_quota.hpp"
 #include "http/multipart.hpp"
+#include "http/router.hpp"
+#include "talk/send_kinds.hpp"
 
 namespace quoril {
 

@@ -1,21 +1,13 @@
 #include "api/user_api.hpp"
 
-#include "api/api_error.hpp"
 #include "api/profile_fields.hpp"
+#include "api_error.hpp"
 
 namespace quoril {
 namespace {
 
-User current_user(const UserServices& services, const ApiCall& call) {
-  auto user = services.accounts.user_by_id(call.uid);
-  if (!user) {
-    throw ApiError(401, "账号不存在，请重新登录");
-  }
-  return *user;
-}
-
 nlohmann::json user_setting(const UserServices& services, const ApiCall& call) {
-  auto user = current_user(services, call);
+  auto user = require_account(services.accounts, call.uid);
   auto setting = services.accounts.user_settings(call.uid);
   return {
       {"user_info",
@@ -33,14 +25,14 @@ nlohmann::json user_setting(const UserServices& services, const ApiCall& call) {
 }
 
 nlohmann::json user_detail(const UserServices& services, const ApiCall& call) {
-  auto user = current_user(services, call);
+  auto user = require_account(services.accounts, call.uid);
   return {{"uid", user.id},        {"nickname", user.nickname}, {"mobile", user.mobile},
           {"email", user.email},   {"gender", user.gender},     {"motto", user.motto},
           {"avatar", user.avatar}, {"birthday", user.birthday}};
 }
 
 nlohmann::json detail_update(const UserServices& services, const ApiCall& call) {
-  auto user = current_user(services, call);
+  auto user = require_account(services.accounts, call.uid);
   services.accounts.update_profile(user.id, require_profile(call.body, user, call.now), call.now);
   return nlohmann::json::object();
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "api/api_error.hpp"
+#include "api_error.hpp"
 
 namespace quoril {
 

@@ -23,6 +23,9 @@ struct IpNetwork {
 // or when bits beyond the prefix are set: "10.0.0.1/8" is more likely a typo than meant.
 std::optional<IpNetwork> parse_ip_network(std::string_view text);
 
+// 127.0.0.0/8, ::1 (also IPv4-mapped) and "localhost": addresses only this machine can reach.
+bool is_loopback_host(const std::string& host);
+
 // The address a client's requests count against (throttles, code limits).
 // `peer` is the TCP peer. Only when it is one of `trusted_proxies` is `forwarded_for` (the
 // X-Forwarded-For values, in order) read: from the right, each trusted proxy appended the

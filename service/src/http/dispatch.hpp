@@ -4,23 +4,40 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
-#include "api/router.hpp"
-#include "content_policy.h"
+#include "auth/authenticator.hpp"
+#include "files/storage_quota.hpp"
 #include "http/body_limits.hpp"
+#include "http/router.hpp"
+#include "http/site.hpp"
 #include "http/types.hpp"
+#include "job_queue.hpp"
+#include "log.hpp"
 #include "security/tokens.hpp"
+#include "store/uploads.hpp"
 
 namespace quoril {
 
-class App;
-
-// Everything an HTTP request can reach besides the socket upgrade: the API (with the file
-// download link), /settings.js, /downloads/, the emoticon pictures under /emoticons/, stored
-// files under /files/ and the interface files. CORS is answered here for every reply.
+// Everything an HTTP request can reach besides the socket upgrade: the API's routes (POST, and
+// the GET links such as file downloads) and the site (settings.js, released files, emoticon
+// pictures, stored files, the interface). CORS is answered here for every reply.
 class HttpDispatcher {
  public:
-  explicit HttpDispatcher(App& app) : app_(app) {}
+  // What the dispatcher works with; the references outlive it.
+  struct Parts {
+    const Router& router;
+    const Authenticator& auth;
+    const TokenService& tokens;  // refreshes tokens on the replies
+    JobQueue& hashing;           // runs the routes that hash a password
+    Logger& log;
+    UploadStore& uploads;  // an upload is judged from its header against these two
+    StorageQuota quota;
+    Site site;
+    std::int64_t (*now)();  // Unix seconds
+  };
+
+  explicit HttpDispatcher(Parts parts) : parts_(std::move(parts)) {}
 
   using Reply = std::function<void(HttpResponse)>;
 
@@ -46,19 +63,9 @@ class HttpDispatcher {
   HttpResponse answer(const std::string& path, const std::optional<TokenClaims>& claims,
                       std::int64_t now, const std::function<nlohmann::json()>& work);
   HttpResponse other(const HttpRequest& request);
-  // What settings.js tells the page, and so what the page's policy lets it reach.
-  InterfaceOrigins origins() const;
-  // Every file of the interface, and settings.js, carries the page's policy: a document opened
-  // from any of them runs under it.
-  void add_content_policy(HttpResponse& reply) const;
-  HttpResponse settings_js();
-  HttpResponse downloads(const HttpRequest& request);
-  HttpResponse emoticon_picture(const HttpRequest& request);
-  HttpResponse interface_file(const HttpRequest& request);
+  HttpResponse link(const LinkHandler& handler, const HttpRequest& request);
 
-  App& app_;
+  Parts parts_;
 };
-
-HttpResponse json_error(int status, int code, const std::string& message);
 
 }  // namespace quoril

@@ -5,7 +5,7 @@
 #include "files/file_io.hpp"
 #include "files/media_types.hpp"
 #include "files/stored_names.hpp"
-#include "http/dispatch.hpp"
+#include "http/replies.hpp"
 #include "http/static_files.hpp"
 
 namespace quoril {

@@ -1,7 +1,7 @@
 #include "http/upload_gate.hpp"
 
-#include "api/api_error.hpp"
-#include "api/chunked_uploads.hpp"
+#include "api_error.hpp"
+#include "files/chunked_uploads.hpp"
 #include "http/request_target.hpp"
 
 namespace quoril {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "api/router.hpp"
-#include "api/storage_quota.hpp"
 #include "auth/authenticator.hpp"
+#include "files/storage_quota.hpp"
 #include "http/body_limits.hpp"
+#include "http/router.hpp"
 #include "http/types.hpp"
 #include "store/uploads.hpp"
 

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <memory>
 
+#include "http/client_address.hpp"
+
 namespace quoril {
 namespace {
 

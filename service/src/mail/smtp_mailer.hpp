@@ -3,9 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "config.hpp"
-
 namespace quoril {
+
+// The operator's SMTP relay for e-mail verification codes. The password comes from a file or
+// the environment, never the command line (where any local user could read it).
+struct SmtpSettings {
+  std::string url;  // smtp://host:port (STARTTLS) or smtps://host:port
+  std::string from;
+  std::string user;
+  std::string password;
+};
 
 // Sends plain-text mail through the operator's SMTP relay with libcurl. Credentials travel only
 // inside TLS (smtps://, or STARTTLS required on smtp://), except to a relay on this machine.

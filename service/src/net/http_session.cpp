@@ -13,6 +13,7 @@
 
 #include "app.hpp"
 #include "http/body_limits.hpp"
+#include "http/replies.hpp"
 #include "http/request_target.hpp"
 #include "net/ws_session.hpp"
 #include "security/random.hpp"

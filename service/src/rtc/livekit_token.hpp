@@ -6,6 +6,14 @@
 
 namespace quoril {
 
+// The media server a deployer runs for calls. The secret comes from a file or the environment,
+// never the command line, and is never printed.
+struct LiveKitSettings {
+  std::string url;  // what clients connect to: ws(s)://host:port, or http(s)://
+  std::string api_key;
+  std::string api_secret;
+};
+
 // What one participant may do in one room of the media server.
 struct RoomGrant {
   std::string room;

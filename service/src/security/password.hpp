@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "config.hpp"
-
 namespace quoril {
+
+enum class HashStrength { Interactive, Minimal };
 
 // The shortest password a user may choose, in characters (not bytes).
 inline constexpr std::size_t kMinPasswordLength = 6;

@@ -6,31 +6,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "security/jwt.hpp"
 #include "security/random.hpp"
 
 namespace quoril {
 namespace {
-
-std::string to_base64url(std::string_view raw) {
-  std::string out(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING),
-                  '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()),
-                    raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-  out.pop_back();  // the terminating zero
-  return out;
-}
-
-std::optional<std::string> from_base64url(std::string_view text) {
-  std::string out(text.size(), '\0');
-  std::size_t len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &len, nullptr,
-                        sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0) {
-    return std::nullopt;
-  }
-  out.resize(len);
-  return out;
-}
 
 std::optional<std::int64_t> take_number(std::string_view& text) {
   auto colon = text.find(':');
@@ -58,11 +38,10 @@ TokenService::TokenService(std::string secret, std::chrono::seconds ttl,
   }
 }
 
-std::string TokenService::sign(std::string_view payload) const {
-  unsigned char mac[crypto_auth_hmacsha256_BYTES];
-  crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(payload.data()),
-                         payload.size(), reinterpret_cast<const unsigned char*>(secret_.data()));
-  return std::string(reinterpret_cast<const char*>(mac), sizeof mac);
+std::string_view TokenService::signing_key() const {
+  // Tokens have always been signed under the secret's first 32 bytes: a longer stored secret
+  // must keep verifying the tokens already handed out.
+  return std::string_view(secret_).substr(0, crypto_auth_hmacsha256_KEYBYTES);
 }
 
 std::string TokenService::issue(std::int64_t uid, std::int64_t generation,
@@ -72,7 +51,7 @@ std::string TokenService::issue(std::int64_t uid, std::int64_t generation,
   auto payload = std::to_string(uid) + ":" + std::to_string(generation) + ":" +
                  std::to_string(signed_in_at) + ":" + std::to_string(now) + ":" +
                  std::to_string(expires) + ":" + random_hex(8);
-  return to_base64url(payload) + "." + to_base64url(sign(payload));
+  return base64url_encode(payload) + "." + base64url_encode(hmac_sha256(signing_key(), payload));
 }
 
 std::optional<TokenClaims> TokenService::verify(std::string_view token, std::int64_t now) const {
@@ -80,15 +59,9 @@ std::optional<TokenClaims> TokenService::verify(std::string_view token, std::int
   if (dot == std::string_view::npos) {
     return std::nullopt;
   }
-  auto payload = from_base64url(token.substr(0, dot));
-  auto mac = from_base64url(token.substr(dot + 1));
-  if (!payload || !mac || mac->size() != crypto_auth_hmacsha256_BYTES) {
-    return std::nullopt;
-  }
-  if (crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(mac->data()),
-                                    reinterpret_cast<const unsigned char*>(payload->data()),
-                                    payload->size(),
-                                    reinterpret_cast<const unsigned char*>(secret_.data())) != 0) {
+  auto payload = base64url_decode(token.substr(0, dot));
+  auto mac = base64url_decode(token.substr(dot + 1));
+  if (!payload || !mac || !hmac_sha256_matches(signing_key(), *payload, *mac)) {
     return std::nullopt;
   }
   std::string_view rest = *payload;

@@ -46,7 +46,7 @@ class TokenService {
   }
 
  private:
-  std::string sign(std::string_view payload) const;
+  std::string_view signing_key() const;
   std::int64_t session_end(std::int64_t signed_in_at) const {
     return signed_in_at + session_lifetime_.count();
   }

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "api/article_bin.hpp"
-#include "api/chunked_uploads.hpp"
 #include "app.hpp"
+#include "files/chunked_uploads.hpp"
+#include "notes/article_bin.hpp"
 #include "security/random.hpp"
 #include "seed/contacts.hpp"
 #include "seed/conversations.hpp"

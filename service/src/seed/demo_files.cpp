@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "api/chunked_uploads.hpp"
+#include "files/chunked_uploads.hpp"
 #include "files/file_io.hpp"
 #include "security/random.hpp"
 

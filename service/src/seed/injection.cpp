@@ -4,7 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {

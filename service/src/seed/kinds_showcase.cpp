@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "api/content_kinds.hpp"
 #include "seed/demo_files.hpp"
 #include "store/group_lines.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
+#include "talk/content_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "api/article_text.hpp"
 #include "files/file_io.hpp"
+#include "notes/article_text.hpp"
 #include "security/random.hpp"
 
 namespace quoril {

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "api/content_kinds.hpp"
 #include "seed/demo_files.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
+#include "talk/content_kinds.hpp"
 
 namespace quoril {
 namespace {

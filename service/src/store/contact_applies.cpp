@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {

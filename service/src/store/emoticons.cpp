@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/message_kinds.hpp"
 #include "store/message_rows.hpp"
-#include "talk/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -1,7 +1,7 @@
 #include "store/group_applies.hpp"
 
 #include "store/group_lines.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -13,7 +13,7 @@ namespace quoril {
 // joined, left, members removed, muted...). They are built and stored only here, inside the
 // transaction of the change itself: the change and its line are kept together or not at all.
 // Once the transaction has committed, the API layer publishes each line to the members the
-// change names, through deliver_group_message (api/message_delivery) like any group message.
+// change names, through deliver_group_message (talk/message_delivery) like any group message.
 
 // Someone a group line names: who acted, or who was acted on.
 struct EventUser {

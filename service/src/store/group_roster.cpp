@@ -1,7 +1,7 @@
 #include "store/group_roster.hpp"
 
 #include "store/group_lines.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {
@@ -22,6 +22,33 @@ void set_role(Database& db, std::int64_t group_id, std::int64_t user_id, GroupRo
 
 GroupChange written(std::int64_t group_id, StoredMessage line, std::vector<std::int64_t> to) {
   return {std::nullopt, group_id, std::move(line), std::move(to)};
+}
+
+// Writes the line that tells of the change and commits it; everyone in the group now hears it.
+GroupChange announce(Database& db, Transaction& tx, std::int64_t group_id, int kind,
+                     const nlohmann::json& extra, std::int64_t now) {
+  auto line = append_group_line(db, group_id, kind, extra, now);
+  auto audience = member_ids(db, group_id);
+  tx.commit();
+  return written(group_id, std::move(line), std::move(audience));
+}
+
+// Why the actor may not act on `target` as the group's owner, if he may not.
+std::optional<GroupRefusal> owner_on_target(Database& db, std::int64_t group_id, std::int64_t actor,
+                                            std::int64_t target) {
+  if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
+    return check.refusal;
+  }
+  return check_target(db, group_id, actor, kOwner, target);
+}
+
+// Adds `joining` as members and announces them as brought in by `actor`.
+GroupChange admit(Database& db, Transaction& tx, std::int64_t group_id, std::int64_t actor,
+                  const std::vector<std::int64_t>& joining, int kind, std::int64_t now) {
+  for (auto id : joining) {
+    add_member(db, group_id, id, kMember, now);
+  }
+  return announce(db, tx, group_id, kind, acted_on(db, actor, joining), now);
 }
 
 }  // namespace
@@ -52,13 +79,7 @@ GroupChange GroupRosterStore::create(std::int64_t owner, const std::string& name
     group_id = insert.int64(0);
   }
   add_member(db, group_id, owner, kOwner, now);
-  for (auto id : others) {
-    add_member(db, group_id, id, kMember, now);
-  }
-  auto line = append_group_line(db, group_id, kGroupCreate, acted_on(db, owner, others), now);
-  auto audience = member_ids(db, group_id);
-  tx.commit();
-  return written(group_id, std::move(line), std::move(audience));
+  return admit(db, tx, group_id, owner, others, kGroupCreate, now);
 }
 
 GroupChange GroupRosterStore::invite(std::int64_t group_id, std::int64_t actor,
@@ -84,13 +105,7 @@ GroupChange GroupRosterStore::invite(std::int64_t group_id, std::int64_t actor,
   if (member_count(db, group_id) + joining.size() > kMaxGroupMembers) {
     return GroupChange::refused(GroupRefusal::Full);
   }
-  for (auto id : joining) {
-    add_member(db, group_id, id, kMember, now);
-  }
-  auto line = append_group_line(db, group_id, kGroupJoin, acted_on(db, actor, joining), now);
-  auto audience = member_ids(db, group_id);
-  tx.commit();
-  return written(group_id, std::move(line), std::move(audience));
+  return admit(db, tx, group_id, actor, joining, kGroupJoin, now);
 }
 
 GroupChange GroupRosterStore::remove(std::int64_t group_id, std::int64_t actor,
@@ -124,10 +139,7 @@ GroupChange GroupRosterStore::assign_admin(std::int64_t group_id, std::int64_t a
                                            std::int64_t target, bool on, std::int64_t now) {
   auto db = shared_.connection();
   Transaction tx(db);
-  if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
-    return GroupChange::refused(*check.refusal);
-  }
-  if (auto refusal = check_target(db, group_id, actor, kOwner, target)) {
+  if (auto refusal = owner_on_target(db, group_id, actor, target)) {
     return GroupChange::refused(*refusal);
   }
   const auto role = on ? kAdministrator : kMember;
@@ -139,29 +151,20 @@ GroupChange GroupRosterStore::assign_admin(std::int64_t group_id, std::int64_t a
   auto text =
       on ? "“" + nickname_of(db, actor) + "” 已将 “" + nickname_of(db, target) + "” 设为管理员"
          : "“" + nickname_of(db, actor) + "” 已取消 “" + nickname_of(db, target) + "” 的管理员身份";
-  auto line = append_group_line(db, group_id, kSystem, system_text_extra(text), now);
-  auto audience = member_ids(db, group_id);
-  tx.commit();
-  return written(group_id, std::move(line), std::move(audience));
+  return announce(db, tx, group_id, kSystem, system_text_extra(text), now);
 }
 
 GroupChange GroupRosterStore::handover(std::int64_t group_id, std::int64_t actor,
                                        std::int64_t target, std::int64_t now) {
   auto db = shared_.connection();
   Transaction tx(db);
-  if (auto check = check_actor(db, group_id, actor, GroupNeed::Owner); check.refusal) {
-    return GroupChange::refused(*check.refusal);
-  }
-  if (auto refusal = check_target(db, group_id, actor, kOwner, target)) {
+  if (auto refusal = owner_on_target(db, group_id, actor, target)) {
     return GroupChange::refused(*refusal);
   }
   set_role(db, group_id, target, kOwner);
   set_role(db, group_id, actor, kMember);
   auto text = "“" + nickname_of(db, actor) + "” 已将群主转让给 “" + nickname_of(db, target) + "”";
-  auto line = append_group_line(db, group_id, kSystem, system_text_extra(text), now);
-  auto audience = member_ids(db, group_id);
-  tx.commit();
-  return written(group_id, std::move(line), std::move(audience));
+  return announce(db, tx, group_id, kSystem, system_text_extra(text), now);
 }
 
 GroupChange GroupRosterStore::dismiss(std::int64_t group_id, std::int64_t actor, std::int64_t now) {

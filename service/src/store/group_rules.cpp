@@ -81,4 +81,17 @@ std::size_t member_count(Database& db, std::int64_t group_id) {
   return static_cast<std::size_t>(stmt.int64(0));
 }
 
+void write_notice(Database& db, std::int64_t group_id, std::int64_t editor_id,
+                  const std::string& content, std::int64_t now) {
+  db.prepare(
+        "INSERT INTO group_notices (group_id, content, modify_user_id, updated_at) "
+        "VALUES (?, ?, ?, ?) ON CONFLICT (group_id) DO UPDATE SET content = excluded.content, "
+        "modify_user_id = excluded.modify_user_id, updated_at = excluded.updated_at")
+      .bind(1, group_id)
+      .bind(2, content)
+      .bind(3, editor_id)
+      .bind(4, now)
+      .run();
+}
+
 }  // namespace quoril

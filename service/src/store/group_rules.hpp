@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "store/database.hpp"
@@ -54,6 +55,10 @@ void add_member(Database& db, std::int64_t group_id, std::int64_t user_id, Group
                 std::int64_t now);
 std::vector<std::int64_t> member_ids(Database& db, std::int64_t group_id);
 std::size_t member_count(Database& db, std::int64_t group_id);
+
+// The group's notice becomes `content`, as last edited by `editor_id`.
+void write_notice(Database& db, std::int64_t group_id, std::int64_t editor_id,
+                  const std::string& content, std::int64_t now);
 
 // The outcome of a group change: a refusal, or the line it wrote into the group and who
 // receives that line live.

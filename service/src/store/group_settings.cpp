@@ -1,7 +1,7 @@
 #include "store/group_settings.hpp"
 
 #include "store/group_lines.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {
@@ -48,15 +48,7 @@ GroupChange GroupSettingsStore::edit_notice(std::int64_t group_id, std::int64_t 
   if (auto check = check_actor(db, group_id, actor, GroupNeed::Manager); check.refusal) {
     return GroupChange::refused(*check.refusal);
   }
-  db.prepare(
-        "INSERT INTO group_notices (group_id, content, modify_user_id, updated_at) "
-        "VALUES (?, ?, ?, ?) ON CONFLICT (group_id) DO UPDATE SET content = excluded.content, "
-        "modify_user_id = excluded.modify_user_id, updated_at = excluded.updated_at")
-      .bind(1, group_id)
-      .bind(2, content)
-      .bind(3, actor)
-      .bind(4, now)
-      .run();
+  write_notice(db, group_id, actor, content, now);
   auto result = done(group_id);
   if (!content.empty()) {
     auto line = append_message(

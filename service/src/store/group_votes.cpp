@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "store/group_rules.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "store/group_lines.hpp"
 #include "store/group_rules.hpp"
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 namespace quoril {
 
@@ -81,15 +81,7 @@ std::vector<GroupMember> GroupStore::members(std::int64_t group_id) {
 void GroupStore::set_notice(std::int64_t group_id, std::int64_t editor_id,
                             const std::string& content, std::int64_t now) {
   auto db = shared_.connection();
-  db.prepare(
-        "INSERT INTO group_notices (group_id, content, modify_user_id, updated_at) "
-        "VALUES (?, ?, ?, ?) ON CONFLICT (group_id) DO UPDATE SET content = excluded.content, "
-        "modify_user_id = excluded.modify_user_id, updated_at = excluded.updated_at")
-      .bind(1, group_id)
-      .bind(2, content)
-      .bind(3, editor_id)
-      .bind(4, now)
-      .run();
+  write_notice(db, group_id, editor_id, content, now);
 }
 
 Secession GroupStore::secede(std::int64_t group_id, std::int64_t user_id, std::int64_t now) {

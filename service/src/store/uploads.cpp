@@ -1,7 +1,7 @@
 #include "store/uploads.hpp"
 
+#include "store/message_kinds.hpp"
 #include "store/message_rows.hpp"
-#include "talk/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -26,7 +26,7 @@ struct Upload {
 };
 
 // Chunked uploads of file messages: who uploads what, and how far it got. The bytes live in
-// the data directory (api/chunked_uploads.hpp).
+// the data directory (files/chunked_uploads.hpp).
 class UploadStore {
  public:
   explicit UploadStore(SharedDb& shared) : shared_(shared) {}

@@ -1,13 +1,24 @@
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "config.hpp"
 #include "talk/insight.hpp"
 
 namespace quoril {
+
+// A chat-completion endpoint a deployer runs, which then answers the conversation insight in
+// place of the service's own extraction. The key comes from a file or the environment, never
+// the command line, and is never printed.
+struct InsightEndpointSettings {
+  std::string url;  // http(s)://host[:port]/path, taking {"model", "messages"}
+  std::string model;
+  std::string api_key;  // sent as a bearer token; may be empty for an endpoint without one
+  // Below the clients' own 120 s, so they get the service's answer rather than their time-out.
+  std::chrono::seconds timeout{100};
+};
 
 // The endpoint could not be reached, refused, or answered something unreadable. The message
 // is for the operator's log: it never holds the key.

@@ -7,8 +7,8 @@
 #include "raw_socket.hpp"
 #include "security/random.hpp"
 #include "shared_demo.hpp"
+#include "store/message_kinds.hpp"
 #include "store/store.hpp"
-#include "talk/message_kinds.hpp"
 
 namespace quoril::test {
 namespace {

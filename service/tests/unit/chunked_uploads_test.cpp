@@ -1,4 +1,4 @@
-#include "api/chunked_uploads.hpp"
+#include "files/chunked_uploads.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,12 +6,12 @@
 #include <fstream>
 #include <memory>
 
-#include "api/api_error.hpp"
-#include "api/storage_quota.hpp"
 #include "api/upload_api.hpp"
+#include "api_error.hpp"
 #include "files/file_io.hpp"
+#include "files/storage_quota.hpp"
+#include "store/message_kinds.hpp"
 #include "store/store.hpp"
-#include "talk/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -1,8 +1,8 @@
-#include "api/content_kinds.hpp"
+#include "talk/content_kinds.hpp"
 
 #include <gtest/gtest.h>
 
-#include "api/api_error.hpp"
+#include "api_error.hpp"
 
 namespace quoril {
 namespace {

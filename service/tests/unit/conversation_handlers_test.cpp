@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "api/api_error.hpp"
 #include "api/message_api.hpp"
 #include "api/talk_api.hpp"
+#include "api_error.hpp"
 #include "realtime/frame.hpp"
+#include "store/message_kinds.hpp"
 #include "store/store.hpp"
-#include "talk/message_kinds.hpp"
 
 namespace quoril {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "api/message_delivery.hpp"
 #include "store/group_rules.hpp"
+#include "store/message_kinds.hpp"
 #include "store/store.hpp"
-#include "talk/message_kinds.hpp"
+#include "talk/message_delivery.hpp"
 
 namespace quoril {
 namespace {

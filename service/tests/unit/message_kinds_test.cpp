@@ -1,4 +1,4 @@
-#include "talk/message_kinds.hpp"
+#include "store/message_kinds.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "api/article_text.hpp"
-#include "api/article_text_scan.hpp"
+#include "notes/article_text.hpp"
+#include "notes/article_text_scan.hpp"
 
 namespace quoril {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "api/api_error.hpp"
 #include "api/article_annex_api.hpp"
 #include "api/article_api.hpp"
-#include "api/article_text.hpp"
+#include "api_error.hpp"
 #include "files/file_io.hpp"
+#include "notes/article_text.hpp"
 #include "store/store.hpp"
 
 namespace quoril {

@@ -1,4 +1,4 @@
-#include "api/search_limiter.hpp"
+#include "auth/search_limiter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the media upload first; a failed picture upload shows its text and inserts nothing, a failed
 // video upload sends nothing.
 import Quill, { Delta, type Range } from 'quill'
+import { uploadMedia } from '@/core/media-upload'
 import { imageNaturalSize, videoCover } from '../uploads/media-probe'
-import { uploadMedia } from '../uploads/media-upload'
 import type { ComposedRequest } from './send-requests'
 
 /** Pasted or dropped files of these kinds go into the editor as pictures. */
@@ -17,7 +17,7 @@ export const EDITOR_IMAGE_TYPES = [
 
 async function uploadPicture(file: File): Promise<string> {
   const { width, height } = await imageNaturalSize(file)
-  return uploadMedia(file, { fields: { width, height } })
+  return uploadMedia(file, { fields: { width, height }, absolute: true })
 }
 
 /** A chosen picture at the cursor (an empty editor's only line gives way to it). */
@@ -49,9 +49,9 @@ export async function videoRequest(file: File): Promise<ComposedRequest | null> 
   })
   if (!probe) return null
   const size = { width: probe.width, height: probe.height }
-  const cover = await uploadMedia(probe.cover, { fields: size, error: false })
+  const cover = await uploadMedia(probe.cover, { fields: size, error: false, absolute: true })
   if (!cover) return null
-  const url = await uploadMedia(file, { error: false })
+  const url = await uploadMedia(file, { error: false, absolute: true })
   if (!url) return null
   return { type: 'video', body: { url, cover, duration: probe.duration, size: file.size } }
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { MemberEntry } from '../dialogue-store'
+import type { MemberEntry } from '../conversation/dialogue-store'
 import { mentionEntries, renderMentionEntry, MENTION_SEARCH_CHARS } from './mention-list'
 import { GROUP_MUTED, SELF_MUTED, muteNotice } from './mute-notice'
 

@@ -1,7 +1,7 @@
 // The entries of the @-mention list: everybody ("所有人") first, then the group's members whose
 // name holds the search text. Private conversations have no members and so no list.
-import type { MemberEntry } from '../dialogue-store'
-import { fileAddress } from '../model/stored-file'
+import { fileAddress } from '@/core/stored-file'
+import type { MemberEntry } from '../conversation/dialogue-store'
 
 export const MENTION_ALL_ID = 0
 export const MENTION_ALL_NAME = '所有人'

@@ -1,5 +1,5 @@
 // Whether the user may speak in the open group, and the notice shown instead of the composer.
-import type { MemberEntry } from '../dialogue-store'
+import type { MemberEntry } from '../conversation/dialogue-store'
 
 export interface MuteNotice {
   title: string

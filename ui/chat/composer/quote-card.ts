@@ -1,9 +1,9 @@
 // The quote card a message gives when the user answers it: who wrote it and when, and a line of
 // its content (or its picture). The card shows texts as text, so escaped contents are decoded.
+import { fileAddress } from '@/core/stored-file'
 import { decodeEntities } from '../model/entities'
 import type { MessageRecord } from '../model/message-record'
 import { MsgType } from '../model/message-kinds'
-import { fileAddress } from '../model/stored-file'
 import type { QuoteValue } from './delta-parser'
 
 const DESCRIBE_BY_KIND: Partial<Record<number, string>> = {

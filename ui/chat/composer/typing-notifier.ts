@@ -1,6 +1,6 @@
 // Tells an online peer that the user is typing: at most once per quiet period, on its first
 // keystroke (later ones within the period are dropped, none is sent after it).
-import { systemNow, type Now } from '../model/time-text'
+import { systemNow, type Now } from '@/core/time-text'
 
 export const TYPING_NOTIFY_MS = 3000
 

@@ -1,6 +1,7 @@
 // Where the forward picker finds the user's friends and groups. Conversations may not import the
-// contacts feature, so the application hands the two loaders over when it starts (features.ts).
+// contacts feature, so the application provides the two loaders when it starts (features.ts).
 // A loader answers null when the request failed (its failure text was shown).
+import { definePort } from '@/core/port'
 import type { ForwardFriend, ForwardGroup } from './forward-targets'
 
 export interface TargetPort {
@@ -8,15 +9,7 @@ export interface TargetPort {
   loadGroups(): Promise<ForwardGroup[] | null>
 }
 
-let port: TargetPort = {
+export const targetPort = definePort<TargetPort>({
   loadFriends: async () => [],
   loadGroups: async () => [],
-}
-
-export function provideTargetPort(parts: TargetPort): void {
-  port = parts
-}
-
-export function targetPort(): TargetPort {
-  return port
-}
+})

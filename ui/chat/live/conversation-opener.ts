@@ -1,7 +1,7 @@
-// Opening a conversation from outside any view (a click on a desktop notification): the main
-// layout lends its router while it is mounted.
+// Opening a conversation from outside any view (a click on a desktop notification): the
+// conversations feature lends the application's router while it runs (chat/feature.ts).
 import type { Router } from 'vue-router'
-import { useTalkStore } from '../talk-store'
+import { useTalkStore } from '../sessions/talk-store'
 
 let lent: Router | undefined
 

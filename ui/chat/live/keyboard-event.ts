@@ -1,5 +1,5 @@
 // The peer of the open private conversation is typing; typing elsewhere is not shown.
-import type { useDialogueStore } from '../dialogue-store'
+import type { useDialogueStore } from '../conversation/dialogue-store'
 import { TalkMode } from '../model/talk-mode'
 import { asFields, readInt } from './payload'
 

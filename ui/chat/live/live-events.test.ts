@@ -1,10 +1,10 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { TalkTarget } from '../api'
-import { useDialogueStore } from '../dialogue-store'
-import { provideContactPort } from '../model/contact-port'
+import { useDialogueStore } from '../conversation/dialogue-store'
+import { contactPort } from '../model/contact-port'
 import { normalizeSession } from '../model/session-record'
-import { LoadStatus, useTalkStore } from '../talk-store'
+import { LoadStatus, useTalkStore } from '../sessions/talk-store'
 import { createKeyboardHandler } from './keyboard-event'
 import type { ArrivedMessage } from './message-alert'
 import { MESSAGE_BATCH, createMessageHandler } from './message-event'
@@ -17,7 +17,7 @@ const loadGroup = vi.fn(async () => ({}))
 beforeEach(() => {
   setActivePinia(createPinia())
   loadGroup.mockClear()
-  provideContactPort({
+  contactPort.provide({
     isPeerOnline: () => undefined,
     refreshPresence: async () => {},
     loadMotto: async () => '',

@@ -1,8 +1,8 @@
 // A new message from the socket: into the open conversation, or onto its row in the session list,
 // or, for a conversation the list does not hold yet, into a row created for it.
 import type { TalkTarget } from '../api'
-import type { useDialogueStore } from '../dialogue-store'
-import { MsgType } from '../model/message-kinds'
+import type { useDialogueStore } from '../conversation/dialogue-store'
+import { MEMBER_CHANGE_KINDS, MsgType } from '../model/message-kinds'
 import {
   DeliveryStatus,
   messageSummary,
@@ -12,20 +12,12 @@ import {
 } from '../model/message-record'
 import { normalizeSession } from '../model/session-record'
 import { TalkMode, indexName } from '../model/talk-mode'
-import type { useTalkStore } from '../talk-store'
+import type { useTalkStore } from '../sessions/talk-store'
 import type { ArrivedMessage } from './message-alert'
 import { asFields, dropMalformed, readInt } from './payload'
 
 /** Group events after which the open group's member list is loaded again. */
-const MEMBER_CHANGES = new Set<number>([
-  MsgType.GroupJoin,
-  MsgType.GroupQuit,
-  MsgType.GroupKick,
-  MsgType.GroupMute,
-  MsgType.GroupUnmute,
-  MsgType.MemberMute,
-  MsgType.MemberUnmute,
-])
+const MEMBER_CHANGES = new Set(MEMBER_CHANGE_KINDS)
 
 /** The ids of messages this client sent and whose echo has not come back yet. */
 export interface PendingEcho {

@@ -1,8 +1,8 @@
 // A message was revoked: its row's summary says so and, when the conversation is on screen, the
 // message turns into the revoked line. The row keeps its place and its unread count.
-import type { useDialogueStore } from '../dialogue-store'
+import type { useDialogueStore } from '../conversation/dialogue-store'
 import { TalkMode, indexName } from '../model/talk-mode'
-import type { useTalkStore } from '../talk-store'
+import type { useTalkStore } from '../sessions/talk-store'
 import { asFields, dropMalformed, readInt } from './payload'
 
 export interface RevokeEventDeps {

@@ -3,14 +3,16 @@
 // signed-in user in the conversation, 0 in a list of forwarded records so that every message is
 // somebody else's.
 import { decodeEntities } from '../model/entities'
-import { MsgType } from '../model/message-kinds'
+import { GROUP_EVENT_KINDS, MsgType } from '../model/message-kinds'
 import {
   DeliveryStatus,
   isCallLine,
   isSystemLine,
   type MessageRecord,
 } from '../model/message-record'
-import { REVOKED_TEXT } from '../model/message-text'
+
+/** What a revoked message shows instead of its content. */
+const REVOKED_TEXT = '此消息已被撤回'
 
 export type ChatRole = 'user' | 'assistant' | 'system'
 export type ChatStatus = 'sending' | 'error' | 'sent'
@@ -54,17 +56,6 @@ export interface BubbleChatItem extends ChatItemBase {
 }
 
 export type ChatItem = SystemChatItem | BubbleChatItem
-
-const GROUP_EVENT_KINDS: readonly number[] = [
-  MsgType.GroupCreate,
-  MsgType.GroupJoin,
-  MsgType.GroupQuit,
-  MsgType.GroupKick,
-  MsgType.GroupMute,
-  MsgType.GroupUnmute,
-  MsgType.MemberMute,
-  MsgType.MemberUnmute,
-]
 
 const VIEW_BY_KIND: Partial<Record<number, MessageViewName>> = {
   [MsgType.Text]: 'TextMessage',

@@ -1,8 +1,9 @@
 // What conversations need from contacts and groups: presence, a peer's signature, a group's
 // members and state, and the friend and group actions of the session row menu. Conversations
-// may not import the contacts feature, so the contacts feature hands this over when the
-// application starts (contact/feature.ts). Until then nothing is known and no action is offered.
+// may not import the contacts feature, so the contacts feature provides this when it starts
+// (contact/feature.ts). Until then nothing is known and no action is offered.
 import type { Component } from 'vue'
+import { definePort } from '@/core/port'
 
 /** A member as the group member list reply gives it. */
 export interface GroupMemberItem {
@@ -58,19 +59,9 @@ export interface ContactPort {
   conversationTools?: Component
 }
 
-const nothingKnown: ContactPort = {
+export const contactPort = definePort<ContactPort>({
   isPeerOnline: () => undefined,
   refreshPresence: async () => {},
   loadMotto: async () => undefined,
   loadGroup: async () => ({}),
-}
-
-let port: ContactPort = nothingKnown
-
-export function provideContactPort(parts: ContactPort): void {
-  port = parts
-}
-
-export function contactPort(): ContactPort {
-  return port
-}
+})

@@ -28,6 +28,20 @@ export const MsgType = {
   MemberUnmute: 1110,
 } as const
 
+/** Group events that change who is in the group or who may speak in it. */
+export const MEMBER_CHANGE_KINDS: readonly number[] = [
+  MsgType.GroupJoin,
+  MsgType.GroupQuit,
+  MsgType.GroupKick,
+  MsgType.GroupMute,
+  MsgType.GroupUnmute,
+  MsgType.MemberMute,
+  MsgType.MemberUnmute,
+]
+
+/** Every group event: the group's creation and its member changes. */
+export const GROUP_EVENT_KINDS: readonly number[] = [MsgType.GroupCreate, ...MEMBER_CHANGE_KINDS]
+
 export type MsgTypeValue = (typeof MsgType)[keyof typeof MsgType]
 
 /** Kinds at or above this code are system kinds, drawn as centred lines rather than bubbles. */

@@ -9,7 +9,6 @@ import {
   parseMessage,
   type WireMessageRecord,
 } from './message-record'
-import { messagePlainText } from './message-text'
 import { normalizeSession } from './session-record'
 
 const wire = (fields: Partial<WireMessageRecord>): WireMessageRecord => ({
@@ -93,15 +92,6 @@ describe('message records', () => {
     expect(isSystemLine({ msg_type: 1000, from_id: 3, extra: { content: 'hello' } })).toBe(true)
     expect(isSystemLine({ msg_type: 1, from_id: 0, extra: { content: 'hello' } })).toBe(true)
     expect(isSystemLine({ msg_type: 1, from_id: 3, extra: { content: 'hello' } })).toBe(false)
-  })
-
-  it('shows a record as plain text, revoked ones as revoked', () => {
-    const text = parseMessage(wire({ extra: '{"content":"&lt;script&gt;x&#39;s &amp;amp;"}' }))
-    expect(messagePlainText(text)).toBe("<script>x's &amp;")
-    expect(messagePlainText({ ...text, is_revoked: 1 })).toBe('此消息已被撤回')
-    expect(messagePlainText({ ...text, msg_type: 6, extra: { name: 'a.pdf' } })).toBe(
-      '[文件消息] a.pdf',
-    )
   })
 
   it('decodes entities once and leaves unknown ones as written', () => {

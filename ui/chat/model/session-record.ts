@@ -1,6 +1,6 @@
 // One conversation of the session list, and the normalization every record passes on entry.
+import { nowText, type Now, systemNow } from '@/core/time-text'
 import { indexName } from './talk-mode'
-import { nowText, type Now, systemNow } from './time-text'
 
 export interface SessionRecord {
   talk_mode: number

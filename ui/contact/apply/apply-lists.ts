@@ -24,7 +24,8 @@ export function applyTime(value: string): string {
   return time.isValid() ? time.format('MM/DD HH:mm') : value
 }
 
-interface ApplyList<T> {
+/** A group application may name its group; a friend application never does. */
+export interface ApplyList<T extends FriendApplyItem = GroupApplyItem> {
   items: Ref<T[]>
   loading: Ref<boolean>
   accept(item: T): Promise<void>

@@ -19,7 +19,7 @@ afterEach(() => {
 it('opens the editor only with the saved notice, so nothing typed is replaced by it', async () => {
   const detail = holdCall(vi.mocked(fetchGroupDetail))
   const view = mount(NoticeTab, { props: { groupId: 7 } })
-  const editor = () => view.find<HTMLTextAreaElement>('.md-editor__area')
+  const editor = () => view.find('.md-editor__area')
   await flushPromises()
   expect(editor().exists()).toBe(false)
 
@@ -34,7 +34,12 @@ it('opens the editor only with the saved notice, so nothing typed is replaced by
     .trigger('click')
   detail.answer({ notice: { content: '集合时间：**周六 8:00**' } })
   await flushPromises()
+  // The editor comes in its own chunk.
+  await vi.dynamicImportSettled()
+  await flushPromises()
   expect(view.text()).not.toContain('公告加载失败')
-  expect(editor().element.value).toBe('集合时间：**周六 8:00**')
+  expect(editor().text()).toBe('集合时间：**周六 8:00**')
+  expect(editor().attributes('contenteditable')).toBe('true')
+  expect(view.find('.md-editor__tool[title="保存"]').exists()).toBe(true)
   view.unmount()
 })
