@@ -77,6 +77,12 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # Chromium's helper processes outlive the launcher a moment and still write into the profile,
+  # which made the removal (and so the measurement) fail: end them first.
+  for _ in $(seq 50); do
+    pkill -f -- "--user-data-dir=$work/" || break
+    sleep 0.1
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
