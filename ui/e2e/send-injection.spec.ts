@@ -2,7 +2,7 @@
 // 王芳) and read by 李明: in texts, quotes, code and its language, file names of real uploads,
 // group notices and group names. None may run, and every one the service took is shown as the
 // text it stored.
-import { expect, test, type Page } from '@playwright/test'
+import { expect, test, type Browser, type Page } from '@playwright/test'
 import {
   CLEAN,
   PAYLOADS,
@@ -29,6 +29,8 @@ const trimmed = (text: string) => text.replace(/^[ \t\r\n]+|[ \t\r\n]+$/g, '')
 // The page's parser turns CR LF into LF and drops NUL; text nodes keep everything else.
 const normalise = (text: string) => text.replace(/\r\n?/g, '\n').replace(/\0/g, '')
 const chars = (text: string) => [...text].length
+const tooLong = (limit: number) => (payload: string) =>
+  trimmed(payload) === '' || chars(trimmed(payload)) > limit
 // A [label](address) link is shown as its label alone.
 const hasMarkdownLink = (text: string) => /\[[^\]\n]+\]\(https?:/i.test(text)
 
@@ -63,18 +65,33 @@ async function open(page: Page, name: string) {
 const shownPart = (rows: Map<string, WalkedRow>, id: string, part: string) =>
   normalise(rows.get(id)?.parts[part] ?? '<not shown>')
 
-test('payloads sent through the send path run nowhere and show as the text they were', async ({
+// The three parts run side by side, each worker against its own service: the private conversation
+// alone holds five messages per payload and is the longest walk of the suite.
+test.describe.configure({ mode: 'parallel' })
+
+async function signedIn() {
+  const wang = new ServiceApi(service.baseUrl, await signInToken(service.baseUrl, DEMO.wangFang))
+  const li = new ServiceApi(service.baseUrl, await signInToken(service.baseUrl, DEMO.liMing))
+  return { wang, li, liId: await li.uid() }
+}
+
+const openAsLi = (browser: Browser) =>
+  openAs(browser, service.baseUrl, DEMO.liMing, {
+    viewport: { width: 1200, height: 2400 },
+    prepare: installInjectionTrap,
+  })
+
+test('payloads as texts, quotes, code, code languages and file names run nowhere and show as the text they were', async ({
   browser,
 }) => {
   // About a minute on an idle machine; a busy one takes twice as long.
   test.setTimeout(240_000)
-  const wang = new ServiceApi(service.baseUrl, await signInToken(service.baseUrl, DEMO.wangFang))
-  const li = new ServiceApi(service.baseUrl, await signInToken(service.baseUrl, DEMO.liMing))
-  const toLi = { talk_mode: 1, to_from_id: await li.uid() }
+  const { wang, liId } = await signedIn()
+  const toLi = { talk_mode: 1, to_from_id: liId }
   const fileBytes = new TextEncoder().encode('quoril\n')
 
-  // The private conversation: each payload as a text, quoted, as code, as a code language and as
-  // the name of an uploaded file.
+  // Each payload as a text, quoted, as code, as a code language and as the name of an uploaded
+  // file.
   const sent = await inBatches(PAYLOADS, WIDTH, async (payload, index) => {
     const text = await wang.post(SEND, {
       type: 'text',
@@ -112,18 +129,6 @@ test('payloads sent through the send path run nowhere and show as the text they 
     return { payload, text, quote, code, lang, file }
   })
 
-  // Group notices, each one a notice message in the group, and groups named by payloads.
-  const notices = Number(
-    (await wang.call('/api/v1/group/create', { name: NOTICE_GROUP, user_ids: [toLi.to_from_id] }))
-      .group_id,
-  )
-  const noticeReplies = await inBatches(PAYLOADS, WIDTH, (content) =>
-    wang.post('/api/v1/group-notice/edit', { group_id: notices, content }),
-  )
-  const groupReplies = await inBatches(PAYLOADS, WIDTH, (name) =>
-    wang.post('/api/v1/group/create', { name, user_ids: [toLi.to_from_id] }),
-  )
-
   // What the service refuses it refuses as bad input, never by failing; and it refuses only what
   // is over its limits (for a code language, anything but a plain language key).
   const refusals = sent.flatMap(({ payload, text, code, lang, file }) =>
@@ -132,32 +137,12 @@ test('payloads sent through the send path run nowhere and show as the text they 
       .map((r) => `${r.status} for ${JSON.stringify(payload).slice(0, 60)}`),
   )
   expect(refusals).toEqual([])
-  const tooLong = (limit: number) => (payload: string) =>
-    trimmed(payload) === '' || chars(trimmed(payload)) > limit
   expect(sent.filter((s) => s.text.status !== 200).map((s) => s.payload)).toEqual(
     PAYLOADS.filter(tooLong(TEXT_LIMIT)),
   )
-  expect(PAYLOADS.filter((_, i) => groupReplies[i]!.status !== 200)).toEqual(
-    PAYLOADS.filter(tooLong(GROUP_NAME_LIMIT)),
-  )
-  expect(noticeReplies.filter((r) => r.status !== 200 && r.status !== 400)).toEqual([])
-
-  const page = await openAs(browser, service.baseUrl, DEMO.liMing, {
-    viewport: { width: 1200, height: 2400 },
-    prepare: installInjectionTrap,
-  })
-
-  // The group names, in the contacts' group list (every group is drawn there).
-  const names = PAYLOADS.filter((_, i) => groupReplies[i]!.status === 200).map(trimmed)
-  await page.goto(`${service.baseUrl}/contact/group`)
-  const groups = ((await li.call('/api/v1/group/list')).items as unknown[]).length
-  expect(groups).toBeGreaterThan(names.length)
-  await expect(page.locator('.group-card')).toHaveCount(groups, { timeout: 15_000 })
-  const cards = new Set((await page.locator('.group-card__name').allTextContents()).map(normalise))
-  expect(names.filter((name) => !cards.has(normalise(name)))).toEqual([])
-  expect(await liveMarkup(page)).toEqual([])
 
   // The private conversation, walked from its newest message to its first.
+  const page = await openAsLi(browser)
   await page.goto(`${service.baseUrl}/message`)
   await open(page, '王芳')
   const rows = await walk(page)
@@ -201,8 +186,25 @@ test('payloads sent through the send path run nowhere and show as the text they 
     }
   }
   expect(wrong).toEqual([])
+  expect(await injectionTrapReport(page)).toEqual(CLEAN)
+})
 
-  // The notice group: one notice message per payload that is not blank.
+test('payloads as group notices run nowhere and show as the notices they were', async ({
+  browser,
+}) => {
+  test.setTimeout(120_000)
+  const { wang, liId } = await signedIn()
+  // One notice message in the group per payload.
+  const notices = Number(
+    (await wang.call('/api/v1/group/create', { name: NOTICE_GROUP, user_ids: [liId] })).group_id,
+  )
+  const noticeReplies = await inBatches(PAYLOADS, WIDTH, (content) =>
+    wang.post('/api/v1/group-notice/edit', { group_id: notices, content }),
+  )
+  expect(noticeReplies.filter((r) => r.status !== 200 && r.status !== 400)).toEqual([])
+
+  const page = await openAsLi(browser)
+  await page.goto(`${service.baseUrl}/message`)
   await open(page, NOTICE_GROUP)
   const shownNotices = new Set(
     [...(await walk(page)).values()].flatMap((r) =>
@@ -211,7 +213,28 @@ test('payloads sent through the send path run nowhere and show as the text they 
   )
   const accepted = PAYLOADS.filter((p, i) => noticeReplies[i]!.status === 200 && trimmed(p) !== '')
   expect(accepted.filter((p) => !shownNotices.has(normalise(trimmed(p))))).toEqual([])
-
   expect(await injectionTrapReport(page)).toEqual(CLEAN)
-  await page.context().close()
+})
+
+test('payloads as group names run nowhere and show as the names they were', async ({ browser }) => {
+  test.setTimeout(120_000)
+  const { wang, li, liId } = await signedIn()
+  const groupReplies = await inBatches(PAYLOADS, WIDTH, (name) =>
+    wang.post('/api/v1/group/create', { name, user_ids: [liId] }),
+  )
+  expect(PAYLOADS.filter((_, i) => groupReplies[i]!.status !== 200)).toEqual(
+    PAYLOADS.filter(tooLong(GROUP_NAME_LIMIT)),
+  )
+
+  // Every group is drawn in the contacts' group list.
+  const page = await openAsLi(browser)
+  const names = PAYLOADS.filter((_, i) => groupReplies[i]!.status === 200).map(trimmed)
+  await page.goto(`${service.baseUrl}/contact/group`)
+  const groups = ((await li.call('/api/v1/group/list')).items as unknown[]).length
+  expect(groups).toBeGreaterThan(names.length)
+  await expect(page.locator('.group-card')).toHaveCount(groups, { timeout: 15_000 })
+  const cards = new Set((await page.locator('.group-card__name').allTextContents()).map(normalise))
+  expect(names.filter((name) => !cards.has(normalise(name)))).toEqual([])
+  expect(await liveMarkup(page)).toEqual([])
+  expect(await injectionTrapReport(page)).toEqual(CLEAN)
 })
