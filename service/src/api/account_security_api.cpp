@@ -32,10 +32,9 @@ nlohmann::json mobile_update(const AccountSecurityServices& services, const ApiC
   if (mobile == user.mobile) {
     throw ApiError(400, "新手机号与当前手机号相同");
   }
-  if (services.accounts.user_by_mobile(mobile)) {
-    throw ApiError(400, "该手机号已被其他账号绑定");
-  }
-  // The code was sent to the new number, which proves the user holds it.
+  // The code was sent to the new number, which proves the user holds it. It is checked first:
+  // no code is ever made for a number another account holds, so whoever asks about such a
+  // number learns no more than that his code is wrong.
   if (!services.sms_codes.consume(mobile, "change_account", code, call.now)) {
     throw ApiError(400, kBadCode);
   }
@@ -54,9 +53,7 @@ nlohmann::json email_update(const AccountSecurityServices& services, const ApiCa
   if (email == user.email) {
     throw ApiError(400, "新邮箱与当前邮箱相同");
   }
-  if (services.accounts.user_id_by_email(email)) {
-    throw ApiError(400, "该邮箱已被其他账号绑定");
-  }
+  // As for numbers: the code first, so a bound address tells nothing to whoever has no code.
   if (!services.email_codes.consume(email, "change_email", code, call.now)) {
     throw ApiError(400, kBadCode);
   }

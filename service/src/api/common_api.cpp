@@ -82,30 +82,37 @@ nlohmann::json send_sms(const CommonServices& services, const ApiCall& call) {
 }
 
 // A code for binding a new e-mail address to the signed-in account, mailed through the relay
-// (and, in development mode, also handed back in the reply).
+// (and, in development mode, also handed back in the reply). As with numbers, in production an
+// address another account holds gets the very answer of a free one: its owner is mailed a notice
+// instead of a code, so no account can learn which addresses are bound.
 nlohmann::json send_email(const CommonServices& services, const ApiCall& call) {
   auto email = require_email(call.body);
-  if (!services.mailer && services.mode != Mode::Development) {
+  bool development = services.mode == Mode::Development;
+  if (!services.mailer && !development) {
     throw ApiError(503, "邮件服务未配置，请联系管理员");
   }
   auto owner = services.accounts.user_id_by_email(email);
-  if (owner) {
-    throw ApiError(400, *owner == call.uid ? "新邮箱与当前邮箱相同" : "该邮箱已被其他账号绑定");
+  if (owner == call.uid) {
+    throw ApiError(400, "新邮箱与当前邮箱相同");
   }
-  auto issued = services.email_codes.issue(email, "change_email", call.address, call.now);
+  if (owner && development) {
+    throw ApiError(400, "该邮箱已被其他账号绑定");
+  }
+  auto issued = services.email_codes.issue(email, "change_email", call.address, call.now, !owner);
   refuse_unissued(issued, "该邮箱今日获取验证码次数已达上限，请明天再试");
   const auto& code = std::get<std::string>(issued);
   if (services.mailer) {
-    auto failure =
-        services.mailer->send(email, "Quoril IM 邮箱验证码",
-                              "您正在绑定新的邮箱，验证码：" + code +
-                                  "\n验证码 5 分钟内有效。如非本人操作，请忽略本邮件。\n");
-    if (failure) {
+    auto text = owner ? std::string(
+                            "有人尝试将本邮箱绑定到另一个 Quoril IM 账号，但本邮箱已有账号，"
+                            "未作更改。如非本人操作，请忽略本邮件。\n")
+                      : "您正在绑定新的邮箱，验证码：" + code +
+                            "\n验证码 5 分钟内有效。如非本人操作，请忽略本邮件。\n";
+    if (auto failure = services.mailer->send(email, "Quoril IM 邮箱验证码", text)) {
       services.log("mail: sending a code failed: " + *failure);
       throw ApiError(502, "邮件发送失败，请稍后再试");
     }
   }
-  if (services.mode == Mode::Development) {
+  if (development) {
     return {{"code", code}};
   }
   return nlohmann::json::object();

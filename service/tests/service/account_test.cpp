@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "conversations.hpp"
 #include "forms.hpp"
 #include "service_process.hpp"
+#include "store/shared_db.hpp"
 
 namespace quoril::test {
 namespace {
@@ -204,10 +207,12 @@ TEST(MobileChange, NeedsTheCodeOfAFreeNumber) {
   auto refused_code = post_json(port(), "/api/v1/common/send-sms",
                                 {{"mobile", taken}, {"channel", "change_account"}});
   EXPECT_EQ(refused_code.status, 400);
+  // No code is ever made for a taken number, so asking about one says only that the code is
+  // wrong, as it would for a free number.
   auto taken_reply = call(user, "user/mobile-update",
                           {{"mobile", taken}, {"sms_code", "000000"}, {"password", password}});
   EXPECT_EQ(taken_reply.status, 400);
-  EXPECT_EQ(message_of(taken_reply), "该手机号已被其他账号绑定");
+  EXPECT_EQ(message_of(taken_reply), "验证码不正确或已过期");
 
   const std::string fresh = "13922223333";
   auto sms = post_json(port(), "/api/v1/common/send-sms",
@@ -262,10 +267,11 @@ TEST(EmailChange, DevelopmentCodeBindsAnAddressNoOtherAccountMayTake) {
       << "only a signed-in user asks for e-mail codes";
 }
 
-// A one-connection SMTP server on loopback that records the message it is given.
+// An SMTP server on loopback that takes `sessions` connections, one after another, and records
+// what each client sent.
 class SmtpListener {
  public:
-  SmtpListener() {
+  explicit SmtpListener(int sessions = 1) : sessions_(sessions) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -275,7 +281,14 @@ class SmtpListener {
         ::listen(fd_, 1) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
       throw std::runtime_error("the test SMTP listener could not open a loopback port");
     port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    thread_ = std::thread([this] {
+      for (int i = 0; i < sessions_; ++i) {
+        auto transcript = serve_one();
+        std::lock_guard lock(mutex_);
+        transcripts_.push_back(std::move(transcript));
+        done_.notify_all();
+      }
+    });
   }
   ~SmtpListener() {
     if (thread_.joinable()) {
@@ -284,21 +297,24 @@ class SmtpListener {
     ::close(fd_);
   }
   std::uint16_t port() const { return port_; }
-  // What the client sent, commands and message, once the session ended (or no client came).
-  std::string transcript() {
-    thread_.join();
-    return transcript_;
+  // What the client of session `index` sent, commands and message, once that session ended (or
+  // no client came).
+  std::string transcript(int index = 0) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return static_cast<int>(transcripts_.size()) > index; });
+    return transcripts_[static_cast<std::size_t>(index)];
   }
 
  private:
-  void serve() {
+  std::string serve_one() {
+    std::string transcript;
     pollfd waiting{fd_, POLLIN, 0};
     if (::poll(&waiting, 1, 10000) != 1) {
-      return;
+      return transcript;
     }
     int client = ::accept(fd_, nullptr, nullptr);
     if (client < 0) {
-      return;
+      return transcript;
     }
     auto say = [&](const std::string& line) { ::send(client, line.data(), line.size(), 0); };
     say("220 test ESMTP\r\n");
@@ -315,7 +331,7 @@ class SmtpListener {
       while ((end = pending.find("\r\n")) != std::string::npos) {
         auto line = pending.substr(0, end);
         pending.erase(0, end + 2);
-        transcript_ += line + "\n";
+        transcript += line + "\n";
         if (in_data) {
           if (line == ".") {
             in_data = false;
@@ -329,19 +345,23 @@ class SmtpListener {
         } else if (line == "QUIT") {
           say("221 bye\r\n");
           ::close(client);
-          return;
+          return transcript;
         } else {
           say("250 ok\r\n");
         }
       }
     }
     ::close(client);
+    return transcript;
   }
 
+  int sessions_;
   int fd_ = -1;
   std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::vector<std::string> transcripts_;
   std::thread thread_;
-  std::string transcript_;
 };
 
 std::string base64_decode(const std::string& text) {
@@ -365,8 +385,18 @@ std::string base64_decode(const std::string& text) {
   return out;
 }
 
-TEST(EmailChange, ProductionMailsTheCodeThroughTheRelayAndNeverReturnsIt) {
-  SmtpListener relay;
+// The text of the message a relay session carried (its body is base64).
+std::string mailed_text(const std::string& transcript) {
+  auto body_start = transcript.find("\n\n");
+  auto body_end = transcript.find("\n.\n");
+  if (body_start == std::string::npos || body_end == std::string::npos || body_end < body_start) {
+    return "";
+  }
+  return base64_decode(transcript.substr(body_start, body_end - body_start));
+}
+
+TEST(EmailChange, ProductionMailsTheCodeAndTellsNoOneWhichAddressesAreBound) {
+  SmtpListener relay(2);
   std::vector<std::string> args{
       "--password-hash", "minimal",
       "--seed",          "demo",
@@ -381,21 +411,39 @@ TEST(EmailChange, ProductionMailsTheCodeThroughTheRelayAndNeverReturnsIt) {
   ASSERT_EQ(sent.status, 200) << sent.body;
   EXPECT_FALSE(sent.json().contains("code"));
 
-  auto transcript = relay.transcript();
+  auto transcript = relay.transcript(0);
   EXPECT_NE(transcript.find("MAIL FROM:<noreply@quoril.test>"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("RCPT TO:<new@corp.test>"), std::string::npos) << transcript;
-  auto body_start = transcript.find("\n\n");
-  auto body_end = transcript.find("\n.\n");
-  ASSERT_TRUE(body_start != std::string::npos && body_end > body_start) << transcript;
   std::smatch code;
-  auto text = base64_decode(transcript.substr(body_start, body_end - body_start));
-  ASSERT_TRUE(std::regex_search(text, code, std::regex("[0-9]{6}"))) << text;
-
+  auto text = mailed_text(transcript);
+  ASSERT_TRUE(std::regex_search(text, code, std::regex("[0-9]{6}"))) << transcript;
   auto update = api(service.port(), "user/email-update", user,
                     {{"email", "new@corp.test"},
                      {"code", code.str()},
                      {"password", encrypted_password(service.port(), kDemoPassword)}});
   EXPECT_EQ(update.status, 200) << update.body;
+
+  // An address bound to another account (bound here in storage, as no code was asked for it)
+  // gets the answer of a free one, and its owner a notice with no code in it.
+  open_database(service.database())
+      ->prepare("UPDATE users SET email = ? WHERE mobile = ?")
+      .bind(1, std::string_view("taken@corp.test"))
+      .bind(2, std::string_view("13800000004"))
+      .run();
+  auto probe = api(service.port(), "common/send-email", user, {{"email", "Taken@corp.test"}});
+  EXPECT_EQ(probe.status, 200) << probe.body;
+  EXPECT_EQ(probe.body, sent.body);
+  auto notice = relay.transcript(1);
+  EXPECT_NE(notice.find("RCPT TO:<taken@corp.test>"), std::string::npos) << notice;
+  auto notice_text = mailed_text(notice);
+  EXPECT_NE(notice_text.find("已有账号"), std::string::npos) << notice_text;
+  EXPECT_FALSE(std::regex_search(notice_text, std::regex("[0-9]{6}"))) << notice_text;
+  auto guess = api(service.port(), "user/email-update", user,
+                   {{"email", "taken@corp.test"},
+                    {"code", code.str()},
+                    {"password", encrypted_password(service.port(), kDemoPassword)}});
+  EXPECT_EQ(guess.status, 400);
+  EXPECT_EQ(message_of(guess), "验证码不正确或已过期") << "the same answer as for a free address";
 }
 
 }  // namespace
