@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "http/header_params.hpp"
+
 namespace quoril {
 namespace {
 
@@ -19,54 +21,7 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-// Parameters of a header value ("form-data; name=\"a\"; filename=\"b.png\""), names in lower
-// case. Quoted values may hold ';' and backslash escapes.
-std::map<std::string, std::string> header_params(std::string_view value) {
-  std::map<std::string, std::string> params;
-  std::size_t i = value.find(';');
-  while (i != std::string_view::npos && i < value.size()) {
-    ++i;
-    auto eq = value.find('=', i);
-    auto next_semi = value.find(';', i);
-    if (eq == std::string_view::npos || (next_semi != std::string_view::npos && next_semi < eq)) {
-      i = next_semi;
-      continue;
-    }
-    std::string name(trim(value.substr(i, eq - i)));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::size_t j = eq + 1;
-    while (j < value.size() && (value[j] == ' ' || value[j] == '\t')) {
-      ++j;
-    }
-    std::string parsed;
-    if (j < value.size() && value[j] == '"') {
-      for (++j; j < value.size() && value[j] != '"'; ++j) {
-        if (value[j] == '\\' && j + 1 < value.size()) {
-          ++j;
-        }
-        parsed.push_back(value[j]);
-      }
-      i = value.find(';', j);
-    } else {
-      auto end = value.find(';', j);
-      parsed = std::string(trim(value.substr(j, end == std::string_view::npos ? end : end - j)));
-      i = end;
-    }
-    params.emplace(std::move(name), std::move(parsed));
-  }
-  return params;
-}
+using http_header::trim;
 
 // Bytes collected on the way to a search match, up to a limit.
 struct Collect {
@@ -200,7 +155,7 @@ std::optional<PartHeader> read_part_header(Reader& reader, const FormLimits& lim
       error = "表单字段头格式错误";
       return std::nullopt;
     }
-    auto params = header_params(value);
+    auto params = http_header::params(value);
     auto name = params.find("name");
     if (name == params.end() || name->second.empty()) {
       error = "表单字段缺少名称";
@@ -224,7 +179,7 @@ std::optional<std::string> form_boundary(std::string_view content_type) {
   if (!iequals(trim(content_type.substr(0, semi)), "multipart/form-data")) {
     return std::nullopt;
   }
-  auto params = header_params(content_type);
+  auto params = http_header::params(content_type);
   auto boundary = params.find("boundary");
   if (boundary == params.end() || boundary->second.empty() ||
       boundary->second.size() > kMaxBoundary) {

@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "counting_traits.hpp"
+#include "http/header_params.hpp"
+
 namespace quoril {
 namespace {
 using namespace std::string_literals;
@@ -25,6 +28,57 @@ TEST(MultipartTest, BoundaryComesOnlyFromAFormContentType) {
   EXPECT_FALSE(form_boundary("multipart/form-data"));
   EXPECT_FALSE(form_boundary("multipart/form-data; boundary="));
   EXPECT_FALSE(form_boundary("multipart/form-data; boundary=" + std::string(71, 'a')));
+}
+
+// A part's header is up to 8 KiB of request data: reading its parameters must not search the
+// rest of it again at every ';' or '"'.
+TEST(MultipartTest, HeaderParametersAreReadInLinearWork) {
+  auto repeated = [](std::string_view piece, std::size_t times, std::string_view tail) {
+    std::string text = "form-data";
+    for (std::size_t i = 0; i < times; ++i) {
+      text += piece;
+    }
+    return text + std::string(tail);
+  };
+  struct Case {
+    const char* what;
+    std::string_view piece;
+    std::string_view tail;
+  } cases[] = {
+      {"segments without '=' before one far away", ";", "=x"},
+      {"segments without '=' and none at all", "; a", ""},
+      {"unclosed quotes", "; a=\"", ""},
+      {"many short parameters", "; a=b", ""},
+      {"quoted values full of ';'", "; a=\";;;\"", ""},
+  };
+  auto steps_of = [](const std::string& value) {
+    CountingTraits::steps = 0;
+    http_header::params(std::basic_string_view<char, CountingTraits>(value.data(), value.size()));
+    return CountingTraits::steps;
+  };
+  constexpr std::size_t kSmall = 500;
+  for (const auto& c : cases) {
+    auto small = steps_of(repeated(c.piece, kSmall, c.tail));
+    auto large = steps_of(repeated(c.piece, 4 * kSmall, c.tail));
+    EXPECT_LE(static_cast<double>(large), 4.5 * static_cast<double>(small))
+        << c.what << ": " << small << " → " << large << " steps";
+  }
+}
+
+TEST(MultipartTest, HeaderParametersKeepTheirMeaning) {
+  struct Case {
+    const char* value;
+    std::map<std::string, std::string> params;
+  } cases[] = {
+      {"form-data; name=\"a\"; filename=\"b.png\"", {{"name", "a"}, {"filename", "b.png"}}},
+      {"form-data;NAME = x ;junk; filename=\"a;b\\\"c\"", {{"name", "x"}, {"filename", "a;b\"c"}}},
+      {"form-data; ;; =v; name=", {{"", "v"}, {"name", ""}}},
+      {"form-data; name=\"open", {{"name", "open"}}},
+      {"form-data", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(http_header::params(std::string_view(c.value)), c.params) << c.value;
+  }
 }
 
 TEST(MultipartTest, FieldsAndTheFileByteRange) {

@@ -3,35 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "counting_traits.hpp"
 #include "notes/article_text.hpp"
 #include "notes/article_text_scan.hpp"
 
 namespace quoril {
 namespace {
-
-// Character traits that count every character comparison the string view algorithms make, so
-// the scans' work is measured in steps rather than in time a busy machine makes unreliable.
-struct CountingTraits : std::char_traits<char> {
-  static inline std::size_t steps = 0;
-
-  static bool eq(char a, char b) {
-    ++steps;
-    return a == b;
-  }
-  static int compare(const char* a, const char* b, std::size_t n) {
-    steps += n;
-    return std::char_traits<char>::compare(a, b, n);
-  }
-  static const char* find(const char* s, std::size_t n, char c) {
-    for (std::size_t i = 0; i < n; ++i) {
-      ++steps;
-      if (s[i] == c) {
-        return s + i;
-      }
-    }
-    return nullptr;
-  }
-};
 
 using CountedView = std::basic_string_view<char, CountingTraits>;
 
