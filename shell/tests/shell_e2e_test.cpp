@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "tray_host.h"
 #include "webdriver.h"
+#include "x_window.h"
 
 extern char** environ;
 
@@ -106,6 +108,28 @@ class ShellE2E : public ::testing::Test {
     });
   }
 
+  // Exactly one title bar, the page's: GTK adds no bar of its own above the web view, with or
+  // without a window manager. Without a compositor (as under Xvfb) GTK's frame around the web
+  // view is the same resize border on every side, so the window is as much taller than the view
+  // as it is wider; a bar on top breaks that.
+  static bool web_view_fills_the_window() {
+    Json view;
+    std::optional<XSize> window;
+    const bool same = eventually([&] {
+      view = invoke("plugin:window|inner_size")["ok"];
+      window = mapped_window_size("QuorilIM");
+      return window && view.is_object() &&
+             window->height - view["height"].get<int>() == window->width - view["width"].get<int>();
+    });
+    if (!same) {
+      ADD_FAILURE() << "web view " << view.dump() << ", window "
+                    << (window
+                            ? std::to_string(window->width) + "x" + std::to_string(window->height)
+                            : "not mapped");
+    }
+    return same;
+  }
+
   static void remember_close_choice(const char* action) {
     driver_->execute(
         "localStorage.setItem('quoril-im-desktop-close-confirm', JSON.stringify("
@@ -174,6 +198,7 @@ TEST_F(ShellE2E, GrantedCommandsAnswer) {
   EXPECT_EQ(invoke("plugin:window|is_maximized"), Json({{"ok", false}}));
   // The interface draws the title bar; the system draws none.
   EXPECT_EQ(invoke("plugin:window|is_decorated"), Json({{"ok", false}}));
+  EXPECT_TRUE(web_view_fills_the_window());
 }
 
 TEST_F(ShellE2E, WrongTypedArgumentsAreRefusedAndTheShellLives) {
@@ -324,6 +349,7 @@ TEST_F(ShellE2E, TitleBarButtonsActOnTheRealWindow) {
   char* wm_argv[] = {const_cast<char*>("openbox"), nullptr};
   ASSERT_EQ(posix_spawnp(&wm.pid, "openbox", nullptr, nullptr, wm_argv, environ), 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(web_view_fills_the_window());
   const auto click = [](const char* label) {
     driver_->execute(
         "document.querySelector(`.desktop-titlebar__btn[aria-label=\"${arguments[0]}\"]`)"
@@ -363,14 +389,30 @@ TEST_F(ShellE2E, TitleBarButtonsActOnTheRealWindow) {
 }
 
 TEST_F(ShellE2E, ClosingToTheTrayHidesAndTheTrayBringsTheWindowBack) {
-  // No panel on this desktop: no tray icon, and closing "to the tray" only minimises.
+  // No panel on this desktop: no tray icon, so even a remembered "tray" asks again, offering
+  // only to quit and saying why; the window stays.
   const Json refused = invoke("plugin:tray|new", {{"id", "probe"}});
   ASSERT_TRUE(refused.contains("err")) << refused.dump();
   EXPECT_NE(refused["err"].get<std::string>().find("no status notifier host"), std::string::npos);
   remember_close_choice("tray");
   driver_->execute("document.querySelector('.desktop-titlebar__btn--close').click(); return true;");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Json dialog;
+  EXPECT_TRUE(eventually([&] {
+    dialog = driver_->execute(R"js(
+      const note = document.querySelector('.close-confirm__no-tray');
+      return note && {
+        note: note.textContent,
+        choices: [...document.querySelectorAll('.n-radio')].map((r) => r.textContent.trim()),
+      };
+    )js");
+    return dialog.is_object();
+  }));
+  EXPECT_EQ(dialog, Json({{"note", "未检测到系统托盘，无法最小化到托盘"},
+                          {"choices", Json::array({"直接退出程序"})}}));
   EXPECT_EQ(invoke("plugin:window|is_visible"), Json({{"ok", true}}));
+  driver_->execute(
+      "[...document.querySelectorAll('.n-card button')].find((b) => b.textContent.trim() === "
+      "'取消').click(); return true;");
 
   test::TrayHost host;
   // The title bar's close button hides the window into the tray.

@@ -8,7 +8,7 @@ import {
   resolveCloseChoice,
 } from './close-flow'
 import { installFakeShell, removeFakeShell, type Answer } from './fake-shell'
-import { NO_TRAY_HOST } from './tray'
+import { NO_TRAY_HOST, NO_TRAY_TEXT } from './tray'
 
 const toasts: string[] = []
 const TRAY_OK: Answer = (command) => {
@@ -20,11 +20,19 @@ const TRAY_OK: Answer = (command) => {
   return null
 }
 
+const NO_HOST: Answer = (command, args) => {
+  if (command === 'plugin:tray|new') throw `${NO_TRAY_HOST} on this desktop`
+  return TRAY_OK(command, args)
+}
+
 beforeEach(() => {
   localStorage.clear()
   toasts.length = 0
   delete window.__quorilImDesktopTrayReady__
-  window.$message = { error: (t: string) => toasts.push(t) } as unknown as MessageApi
+  window.$message = {
+    error: (t: string) => toasts.push(t),
+    warning: (t: string) => toasts.push(t),
+  } as unknown as MessageApi
 })
 afterEach(() => {
   removeFakeShell()
@@ -46,30 +54,30 @@ describe('the remembered close choice', () => {
 })
 
 describe('the close flow', () => {
-  it('asks with the dialog when nothing valid is remembered', async () => {
-    const shell = installFakeShell(TRAY_OK)
-    localStorage.setItem(CLOSE_CHOICE_KEY, 'garbage')
-    let asked = 0
-    const ask = () => (asked += 1)
+  it.each([
+    ['nothing valid is remembered', 'garbage', TRAY_OK, true],
+    ['no tray host shows icons', null, NO_HOST, false],
+    [
+      '"tray" is remembered but no tray host shows icons',
+      '{"remember":true,"action":"tray"}',
+      NO_HOST,
+      false,
+    ],
+  ])('asks with the dialog when %s', async (_, stored, answer, trayOffered) => {
+    const shell = installFakeShell(answer)
+    if (stored) localStorage.setItem(CLOSE_CHOICE_KEY, stored)
+    const asked: unknown[] = []
+    const ask = (event: Event) => asked.push((event as CustomEvent).detail)
     document.addEventListener(CLOSE_CONFIRM_EVENT, ask)
     await requestClose()
     document.removeEventListener(CLOSE_CONFIRM_EVENT, ask)
-    expect(asked).toBe(1)
-    expect(shell.commands()).toEqual([])
+    expect(asked).toEqual([{ trayOffered }])
+    expect(shell.commands().filter((c) => c.startsWith('plugin:window|'))).toEqual([])
   })
 
   it.each([
     ['tray', TRAY_OK, 'plugin:window|hide', []],
     ['quit', TRAY_OK, 'app_quit', []],
-    [
-      'tray',
-      (c: string) => {
-        if (c === 'plugin:tray|new') throw `${NO_TRAY_HOST} on this desktop`
-        return TRAY_OK(c, {})
-      },
-      'plugin:window|minimize',
-      [],
-    ],
     [
       'tray',
       (c: string) => {
@@ -88,6 +96,13 @@ describe('the close flow', () => {
       .filter((c) => c.startsWith('plugin:window|') || c === 'app_quit')
     expect(windowOps).toEqual(last ? [last] : [])
     expect(toasts).toEqual(expectedToasts)
+  })
+
+  it('keeps the window when the tray host went away after the dialog offered the tray', async () => {
+    const shell = installFakeShell(NO_HOST)
+    await resolveCloseChoice({ action: 'tray', remember: false })
+    expect(shell.commands().filter((c) => c.startsWith('plugin:window|'))).toEqual([])
+    expect(toasts).toEqual([NO_TRAY_TEXT])
   })
 
   it('stores the dialog answer only with the checkbox', async () => {

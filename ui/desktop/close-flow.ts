@@ -1,11 +1,16 @@
 // What the window's close control does in the shell: the remembered choice, or the dialog.
-import { toastError } from '@/core/global-services'
+import { toastError, toastWarning } from '@/core/global-services'
 import { isDesktop } from './bridge'
 import { readCloseChoice, rememberCloseChoice, type CloseAction } from './close-choice'
-import { ensureTray, isNoTrayHost } from './tray'
-import { appQuit, hideWindow, minimizeWindow, onCloseRequested, subscription } from './window-ops'
+import { canUseTray, ensureTray, isNoTrayHost, NO_TRAY_TEXT } from './tray'
+import { appQuit, hideWindow, onCloseRequested, subscription } from './window-ops'
 
 export const CLOSE_CONFIRM_EVENT = 'request-close-confirm'
+
+/** What the close dialog may offer, sent with `CLOSE_CONFIRM_EVENT`. */
+export interface CloseConfirmDetail {
+  trayOffered: boolean
+}
 
 export async function performCloseAction(action: CloseAction): Promise<void> {
   if (action === 'quit') {
@@ -15,9 +20,10 @@ export async function performCloseAction(action: CloseAction): Promise<void> {
   try {
     await ensureTray()
   } catch (error) {
-    // Without any tray on this desktop a hidden window could never come back: minimise.
+    // The panel went away since the dialog asked: a hidden (or, with no panel, minimised)
+    // window could never come back, so it stays.
     if (isNoTrayHost(error)) {
-      await minimizeWindow()
+      toastWarning(NO_TRAY_TEXT)
       return
     }
     console.error(error)
@@ -30,11 +36,19 @@ export async function performCloseAction(action: CloseAction): Promise<void> {
 export async function requestClose(): Promise<void> {
   if (!isDesktop()) return
   const choice = readCloseChoice()
-  if (choice) {
+  if (choice === 'quit') {
     await performCloseAction(choice)
     return
   }
-  document.dispatchEvent(new CustomEvent(CLOSE_CONFIRM_EVENT))
+  // Without a tray host a hidden or minimised window may be out of reach (a window manager with
+  // no panel): a remembered "tray" asks again, with only what can work.
+  const trayOffered = await canUseTray()
+  if (choice === 'tray' && trayOffered) {
+    await performCloseAction(choice)
+    return
+  }
+  const detail: CloseConfirmDetail = { trayOffered }
+  document.dispatchEvent(new CustomEvent(CLOSE_CONFIRM_EVENT, { detail }))
 }
 
 /** The close dialog's answer: remember it (or forget an earlier one), then act on it. */

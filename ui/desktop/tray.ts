@@ -77,6 +77,9 @@ async function createTray(): Promise<void> {
 /** The shell's answer when the desktop shows no tray icons at all (no status-notifier host). */
 export const NO_TRAY_HOST = 'no status notifier host'
 
+/** Why the close dialog offers no "最小化到系统托盘" then. */
+export const NO_TRAY_TEXT = '未检测到系统托盘，无法最小化到托盘'
+
 export const isNoTrayHost = (error: unknown) =>
   String(error instanceof Error ? error.message : error).includes(NO_TRAY_HOST)
 
@@ -90,5 +93,19 @@ export async function ensureTray(): Promise<void> {
   } catch (error) {
     if (window[SLOT] === creation) delete window[SLOT]
     throw error
+  }
+}
+
+/**
+ * Whether closing to the tray can work here: the tray icon exists or can be made now, so a panel
+ * started after the application counts. Any other failure still offers the tray, whose choice
+ * then says what went wrong.
+ */
+export async function canUseTray(): Promise<boolean> {
+  try {
+    await ensureTray()
+    return true
+  } catch (error) {
+    return !isNoTrayHost(error)
   }
 }

@@ -149,7 +149,7 @@ describe('menu rail', () => {
 describe('the 更多 entry', () => {
   it.each([
     [false, ['设置', '关于', '退出登录']],
-    [true, ['设置', '更新', '关于', '退出登录']],
+    [true, ['更新', '设置', '关于', '退出登录']],
   ])('in the shell: %s, offers %j and is active while open', async (inShell, labels) => {
     if (inShell) pretendShell('2.3.4')
     wrapper = await mountMenu('/example')

@@ -1,7 +1,8 @@
 // Attachments go up with XMLHttpRequest: fetch cannot report how much of a body has been sent,
-// and a 5 MB file on a slow line needs a visible progress.
+// and a 5 MB file on a slow line needs a visible progress. The request still follows the API
+// client's rules: its address and headers come from the client, and the reply goes back to it,
+// so an expired sign-in asks to sign in again and a refreshed token is kept.
 import { ApiError, ApiErrorCode } from '@/core/api-error'
-import { getToken } from '@/core/auth-token'
 import { http } from '@/core/http'
 import { ANNEX_UPLOAD_PATH } from './api'
 import type { AnnexRecord } from './records'
@@ -22,6 +23,19 @@ function failure(xhr: XMLHttpRequest): ApiError {
   )
 }
 
+/** The reply's status and headers as the API client reads them (it never reads the body). */
+function asResponse(xhr: XMLHttpRequest): Response {
+  const headers = new Headers()
+  for (const line of xhr
+    .getAllResponseHeaders()
+    .trim()
+    .split(/[\r\n]+/)) {
+    const colon = line.indexOf(':')
+    if (colon > 0) headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim())
+  }
+  return new Response(null, { status: xhr.status, headers })
+}
+
 /** Sends one attachment of a note; `onProgress` receives 0..100. */
 export function uploadAnnex(
   articleId: number,
@@ -34,13 +48,15 @@ export function uploadAnnex(
   form.append('article_id', String(articleId))
   return new Promise((resolve, reject) => {
     const xhr = createRequest()
-    xhr.open('POST', http.baseUrl + ANNEX_UPLOAD_PATH)
-    const token = getToken()
-    if (token) xhr.setRequestHeader('Authorization', `Bearer ${token}`)
+    // No content type: the browser writes the multipart one with its boundary.
+    const request = http.outgoing(ANNEX_UPLOAD_PATH, {})
+    xhr.open('POST', request.url)
+    for (const [name, value] of Object.entries(request.headers)) xhr.setRequestHeader(name, value)
     xhr.upload.onprogress = (event) => {
       if (event.lengthComputable) onProgress(Math.round((event.loaded / event.total) * 100))
     }
     xhr.onload = () => {
+      if (xhr.status >= 200 && xhr.status <= 599) http.received(asResponse(xhr))
       if (xhr.status !== 200) return reject(failure(xhr))
       try {
         resolve(JSON.parse(xhr.responseText) as AnnexRecord)

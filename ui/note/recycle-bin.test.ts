@@ -56,3 +56,16 @@ it('keeps a list that failed to load and says why in the console', async () => {
   expect(log).toHaveBeenCalledWith('[sync] error:', expect.any(ApiError))
   log.mockRestore()
 })
+
+it('a list that cannot be read is a failure, not an empty bin, until a retry reads it', async () => {
+  vi.spyOn(console, 'error').mockImplementationOnce(() => {})
+  const { bin, load } = useRecycleBin(vi.fn())
+  vi.mocked(api.fetchArticleRecoverList).mockImplementationOnce(refused)
+  await load()
+  expect(bin.failed).toEqual({ notes: true, annexes: false })
+  expect(bin.annexes.map((annex) => annex.annex_id)).toEqual([7])
+
+  await load()
+  expect(bin.failed).toEqual({ notes: false, annexes: false })
+  expect(bin.notes.map((note) => note.article_id)).toEqual([1, 2])
+})

@@ -16,6 +16,8 @@ export function useRecycleBin(onNoteRecovered: () => void) {
     notes: [] as RecycledNote[],
     annexes: [] as RecycledAnnex[],
     loading: false,
+    /** A list that could not be read: shown as a failure with a retry, never as an empty bin. */
+    failed: { notes: false, annexes: false },
   })
 
   async function load(): Promise<void> {
@@ -25,6 +27,7 @@ export function useRecycleBin(onNoteRecovered: () => void) {
       callApi(fetchArticleAnnexRecoverList, {}),
     ])
     bin.loading = false
+    bin.failed = { notes: notesErr !== null, annexes: annexErr !== null }
     if (notesErr) console.error('[sync] error:', notesErr)
     else bin.notes = notes.items ?? []
     if (annexErr) console.error('[sync] error:', annexErr)

@@ -18,10 +18,12 @@ WebWindow::WebWindow(const Setup& s, WebWindowHooks hooks)
   if (!s.config->decorations) {
     // No system title bar (the page draws its own), but GTK still draws the frame's shadow and
     // resize borders outside the web view: resizing from the edges never takes a click from a
-    // page control there, such as a scrollbar.
+    // page control there, such as a scrollbar. The empty title bar must not be styled as one:
+    // GTK marks it "titlebar", and themes give that class a header bar's height and background.
     GtkWidget* no_title = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(no_title, -1, 0);
     gtk_window_set_titlebar(window_, no_title);
+    gtk_style_context_remove_class(gtk_widget_get_style_context(no_title),
+                                   GTK_STYLE_CLASS_TITLEBAR);
   }
   decorated_ = s.config->decorations;
 

@@ -72,8 +72,8 @@
   // Title bars drawn by the page mark their empty area with this attribute; pressing there
   // moves the window and a double click toggles maximization, like a system title bar. Areas
   // with the class app-drag move the window too, except on the controls inside them.
-  const NO_DRAG = 'button, a, input, textarea, select, [role="button"], .pointer, .n-button, ' +
-    '.n-input, .n-base-icon, .n-icon';
+  const NO_DRAG = 'button, a, input, textarea, select, [role="button"], [role="tab"], .pointer, ' +
+    '.n-button, .n-input, .n-base-icon, .n-icon, .n-tabs-tab';
   const dragOp = (target, detail) => {
     if (target.hasAttribute('data-desktop-drag-region'))
       return detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
