@@ -9,13 +9,14 @@ import tseslint from 'typescript-eslint'
 // (core/feature.ts) and reach into another feature only where ALLOWED says, through the ports
 // and records of chat/model/; layout/ composes the features, and the entry (main.ts, App.vue,
 // features.ts) composes everything.
-const FEATURES = ['chat', 'contact', 'note', 'rtc', 'settings']
+const FEATURES = ['chat', 'contact', 'note', 'rtc', 'search', 'settings']
 /** What each feature may import of the others. */
 const ALLOWED = {
   chat: [],
   contact: ['chat/model/'],
   note: [],
   rtc: ['chat/model/'],
+  search: ['chat/model/'],
   settings: ['chat/model/'],
 }
 const SERVICES = ['realtime', 'desktop']

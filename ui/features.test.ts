@@ -3,6 +3,7 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { createApp, nextTick } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import { contactPort } from './chat/model/contact-port'
+import { searchPort } from './chat/model/search-port'
 import { normalizeSession } from './chat/model/session-record'
 import { useTalkStore } from './chat/sessions/talk-store'
 import { conversationPort } from './contact/conversation-port'
@@ -48,11 +49,13 @@ it('starts what each feature runs for the page and stops it all again', async ()
   expect(clickNoteLink()).toBe('/note?article_id=3&share_token=t')
   bus.emit('rtc:signal', {})
   expect(signals).toEqual(['receiveSignal'])
+  expect(searchPort().openMessageSearch).toBeTypeOf('function')
 
   stop()
   expect(document.title).toBe('Quoril IM')
   expect(contactPort()).not.toBe(conversationPort)
   expect(callPort().privateSession(2)).toBeUndefined()
+  expect(searchPort().openMessageSearch).toBeUndefined()
   expect(clickNoteLink()).toBeUndefined()
   bus.emit('rtc:signal', {})
   expect(signals.filter((name) => name === 'receiveSignal')).toHaveLength(1)

@@ -12,16 +12,21 @@ import { TalkMode, indexName } from './chat/model/talk-mode'
 import { useTalkStore } from './chat/sessions/talk-store'
 import { fetchContactList, fetchGroupList } from './contact/api'
 import { contactFeature } from './contact/feature'
+import { fetchOrganizeMembers } from './contact/organize/personnel-reader'
 import { callApi } from './core/api-call'
 import { stopAll, type Feature } from './core/feature'
 import { createAppRouter } from './core/router'
 import { registerSessionHooks } from './core/session-hooks'
+import { LAYOUT_OVERLAYS } from './layout/overlays'
 import { RAIL_BADGES } from './layout/rail-badges'
 import { noteFeature } from './note/feature'
 import { noteSharePort, type Friend } from './note/share-port'
 import { pageSocket } from './realtime/socket-client'
 import { callPort } from './rtc/call-port'
 import { rtcFeature } from './rtc/feature'
+import { directoryPort } from './search/directory-port'
+import { searchFeature } from './search/feature'
+import type { DirectoryColleague } from './search/switcher/switch-entries'
 import { settingsFeature } from './settings/feature'
 
 /** The ports that join features: each is provided from parts of the others. */
@@ -55,6 +60,29 @@ const joins: Feature = {
           return err ? null : (reply.items ?? [])
         },
       }),
+      // The quick switcher offers friends, groups and the organization's members.
+      directoryPort.provide({
+        async loadDirectory() {
+          const [friends, groups, colleagues] = await Promise.all([
+            callApi(fetchContactList, {}, { error: false }),
+            callApi(fetchGroupList, {}, { error: false }),
+            fetchOrganizeMembers().then(
+              (columns): DirectoryColleague[] =>
+                columns.nicknames.map((nickname, row) => ({
+                  user_id: columns.userIds[row],
+                  nickname,
+                  avatar: columns.avatars[row],
+                })),
+              () => [],
+            ),
+          ])
+          return {
+            friends: friends[1]?.items ?? [],
+            groups: groups[1]?.items ?? [],
+            colleagues,
+          }
+        },
+      }),
       // Calls read the open conversation and leave their notices in conversations.
       callPort.provide({
         openConversation() {
@@ -79,6 +107,7 @@ export const features: Feature[] = [
   noteFeature,
   settingsFeature,
   rtcFeature,
+  searchFeature,
 ]
 
 export function createFeatureRouter(history?: RouterHistory) {
@@ -97,6 +126,10 @@ export function installFeatures(app: App, router: Router): () => void {
   app.provide(
     RAIL_BADGES,
     features.flatMap((feature) => feature.railBadges ?? []),
+  )
+  app.provide(
+    LAYOUT_OVERLAYS,
+    features.flatMap((feature) => feature.overlays ?? []),
   )
   const stops: Array<() => void> = []
   for (const { sessionHooks, socketEvents } of features) {

@@ -3,7 +3,9 @@
 # 10,000 sockets, ping→pong round trips under 2,000 sockets, sign-in requests per second, history
 # pages at both ends of a 100,000-message conversation, group message fan-out to 2,000 sockets
 # on SQLite, on PostgreSQL and on two instances sharing PostgreSQL and Redis, the conversation
-# insight on the worst text a member can store (time and peak memory) on SQLite and PostgreSQL.
+# insight on the worst text a member can store (time and peak memory) on SQLite and PostgreSQL,
+# message search on 1,000,000 messages (search times, index size, sends with and without the
+# index) on SQLite and PostgreSQL.
 # Uses the release build; BUILD_DIR overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,7 +15,8 @@ load="$build/service/bench/quoril-service-load"
 history="$build/service/bench/quoril-history-bench"
 fanout="$build/service/bench/quoril-fanout-bench"
 insight="$build/service/bench/quoril-insight-bench"
-[ -x "$service" ] && [ -x "$load" ] && [ -x "$history" ] && [ -x "$fanout" ] && [ -x "$insight" ] || { echo "bench: build $build first (scripts/build release)" >&2; exit 1; }
+search="$build/service/bench/quoril-search-bench"
+[ -x "$service" ] && [ -x "$load" ] && [ -x "$history" ] && [ -x "$fanout" ] && [ -x "$insight" ] && [ -x "$search" ] || { echo "bench: build $build first (scripts/build release)" >&2; exit 1; }
 
 echo "== history pages on a conversation of 100,000 messages"
 "$history"
@@ -34,6 +37,10 @@ QUORIL_TEST_POSTGRES="postgresql://quoril@/postgres?host=$pgdir" "$fanout" || st
 if [ "${status:-0}" -eq 0 ]; then
   echo; echo "== the conversation insight on the worst stored text, on PostgreSQL"
   QUORIL_TEST_POSTGRES="postgresql://quoril@/postgres?host=$pgdir" "$insight" || status=$?
+fi
+if [ "${status:-0}" -eq 0 ]; then
+  echo; echo "== message search on 1,000,000 messages, on SQLite and on PostgreSQL"
+  QUORIL_TEST_POSTGRES="postgresql://quoril@/postgres?host=$pgdir" "$search" || status=$?
 fi
 "$pgctl" stop "$pgdir"
 [ "${status:-0}" -eq 0 ] || exit "$status"

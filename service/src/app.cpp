@@ -36,6 +36,7 @@ App::App(Config cfg, RouteWiring wire_routes)
       // Never more waiting than running: a job only queues in the moment between one insight
       // answering (its slot free again) and its thread taking the next.
       insights(config.insight_threads, config.insight_threads),
+      indexing(1, 1),
       tokens(keys.token_secret(), config.token_ttl, config.refresh_window(),
              config.session_lifetime),
       auth(tokens, store.accounts),
@@ -52,6 +53,7 @@ App::App(Config cfg, RouteWiring wire_routes)
                public_url_, keys.public_pem()),
           &App::now_seconds}) {
   wire_routes(router, *this);
+  index_earlier_messages();
   if (!config.bus.empty()) {
     RedisBus::Options options;
     options.address = *parse_redis_address(config.bus);
@@ -70,6 +72,21 @@ void App::set_bound_address(const std::string& host, std::uint16_t port) {
   }
   auto shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
   public_url_ = "http://" + shown + ":" + std::to_string(port);
+}
+
+// One batch per job, each job posting the next: stopping the queue drops the rest, and the
+// next start goes on where this one stopped.
+void App::index_earlier_messages() {
+  constexpr int kBatch = 500;
+  indexing.try_post([this] {
+    try {
+      if (store.message_search.index_earlier(kBatch)) {
+        index_earlier_messages();
+      }
+    } catch (const std::exception& error) {
+      log(std::string("search index: earlier messages not indexed: ") + error.what());
+    }
+  });
 }
 
 std::int64_t App::now_seconds() {

@@ -50,6 +50,9 @@ class App {
   // The conversation insight reads and ranks a lot of text or waits on a remote model; at
   // most config.insight_threads run at once (api/insight_api.cpp), here.
   JobQueue insights;
+  // Messages stored before search existed are indexed here, one short transaction at a time,
+  // while the service already serves.
+  JobQueue indexing;
   TokenService tokens;
   Authenticator auth;
   // Codes and throttles: in memory when alone, in the bus's Redis when there are several.
@@ -66,6 +69,8 @@ class App {
   HttpDispatcher http;
 
  private:
+  void index_earlier_messages();
+
   std::string public_url_;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Session list and history paging, live bursts and a day-long memory soak in Chromium; expects
-# ui/dist to be built (scripts/build does).
+# Session list and history paging, live bursts, the quick switcher over 10,000 entries and a
+# day-long memory soak in Chromium; expects ui/dist to be built (scripts/build does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The memory soak runs against the real service; make bench has just built the release one.

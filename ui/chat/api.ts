@@ -30,6 +30,21 @@ export interface MessageRecordsReply {
   items?: WireMessageRecord[]
   /** send it back for the next older page */
   cursor?: number
+  /** send it back for the next newer page; 0 when nothing newer exists (newer pages, around) */
+  newer_cursor?: number
+}
+
+/** The page after `newer_cursor`, for a window that stops short of the newest message. */
+export interface MessageNewerRecordsRequest extends TalkTarget {
+  direction: 'newer'
+  newer_cursor: number
+  limit: number
+}
+
+/** The page around one message: `cursor` leads to older pages, `newer_cursor` to newer ones. */
+export interface MessageRecordsAroundRequest extends TalkTarget {
+  msg_id: string
+  limit: number
 }
 
 export interface MessageRevokeRequest extends TalkTarget {
@@ -86,10 +101,14 @@ export const fetchTalkSessionClearUnreadNum = http.endpoint<TalkTarget, EmptyRep
   'POST',
 )
 
-export const fetchMessageRecords = http.endpoint<MessageRecordsRequest, MessageRecordsReply>(
-  '/api/v1/message/records',
-  'POST',
-)
+export const fetchMessageRecords = http.endpoint<
+  MessageRecordsRequest | MessageNewerRecordsRequest,
+  MessageRecordsReply
+>('/api/v1/message/records', 'POST')
+export const fetchMessageRecordsAround = http.endpoint<
+  MessageRecordsAroundRequest,
+  MessageRecordsReply
+>('/api/v1/message/records-around', 'POST')
 export const fetchMessageRevoke = http.endpoint<MessageRevokeRequest, EmptyReply>(
   '/api/v1/message/revoke',
   'POST',

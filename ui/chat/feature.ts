@@ -27,7 +27,8 @@ export const chatFeature: Feature = {
     const talk = useTalkStore()
     return stopAll([
       talkPort.provide({
-        toTalk: (talkMode, toFromId, via) => talk.toTalk(talkMode, toFromId, via),
+        toTalk: (talkMode, toFromId, via, around) => talk.toTalk(talkMode, toFromId, via, around),
+        sessions: () => talk.items,
         loadTalkList: () => talk.loadTalkList(),
         addGroupSession: (groupId, name) => talk.addGroupSession(groupId, name),
         setRemark: (change) => talk.setRemark(change),

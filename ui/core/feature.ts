@@ -1,5 +1,6 @@
 // What a feature folder hands to the application when it plugs in. The foundation never imports a
 // feature: the application's entry collects these registrations and passes each part on.
+import type { Component } from 'vue'
 import type { Router, RouteRecordRaw } from 'vue-router'
 import type { SessionHooks } from './session-hooks'
 
@@ -28,6 +29,11 @@ export interface Feature {
   sessionHooks?: SessionHooks
   /** Socket event name → handler; every subscriber of an event receives it. */
   socketEvents?: Record<string, SocketEventHandler>
+  /**
+   * Drawn once over the signed-in layout, whatever section is shown: the dialogs a feature opens
+   * from anywhere, and the shortcuts that open them.
+   */
+  overlays?: Component[]
   /**
    * Runs once when the application starts, before the first view is drawn, and answers what
    * undoes it: the ports the feature provides, its page-wide watchers and subscriptions.

@@ -7,8 +7,8 @@
 #include "api_error.hpp"
 #include "http/fields.hpp"
 #include "store/message_kinds.hpp"
+#include "store/message_text.hpp"
 #include "talk/insight.hpp"
-#include "talk/text_units.hpp"
 
 namespace quoril {
 namespace {

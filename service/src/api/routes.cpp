@@ -23,6 +23,7 @@
 #include "api/organize_api.hpp"
 #include "api/overt_group_api.hpp"
 #include "api/rtc_api.hpp"
+#include "api/search_api.hpp"
 #include "api/send_api.hpp"
 #include "api/talk_api.hpp"
 #include "api/upload_api.hpp"
@@ -86,6 +87,11 @@ void register_api_routes(Router& router, App& app) {
   register_card_kind(app.send_kinds, app.store.accounts, app.store.contacts);
   register_history_api(
       router, HistoryServices{app.store.message_history, app.store.accounts, app.store.groups});
+  // Message search: 120 at once, then two a second, more than typing and paging ask for.
+  register_search_api(
+      router,
+      SearchServices{app.store.message_search, app.store.accounts, app.store.groups,
+                     std::make_shared<SearchLimiter>(*app.limits, "message-search", 120, 60)});
   register_forward_api(router, app.send_kinds,
                        ForwardServices{app.store.messages, app.store.forwards, app.store.accounts,
                                        app.store.groups, app.hub});

@@ -61,6 +61,8 @@ class Statement {
   std::unique_ptr<StatementBackend> backend_;
 };
 
+enum class Engine { Sqlite, Postgres };
+
 // One connection to the database. The store areas write `?` placeholders and the portable
 // subset of SQL; each engine's connection makes of them what its dialect needs.
 class Database {
@@ -69,6 +71,8 @@ class Database {
 
   virtual void exec(std::string_view sql) = 0;
   virtual Statement prepare(std::string_view sql) = 0;
+  // The few things the dialects cannot share (full-text search) ask which one this is.
+  virtual Engine engine() const = 0;
 
   // Opens a transaction that writes: SQLite takes its write lock at once, so two writers
   // never deadlock upgrading a read lock.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/messages.hpp"
+#include "store/search_index.hpp"
 
 namespace quoril {
 namespace {
@@ -50,6 +51,8 @@ void MessageStore::revoke(const ConversationRef& c, std::int64_t sequence,
   auto db = shared_.connection();
   Transaction tx(db);
   db.prepare("UPDATE messages SET is_revoked = 1 WHERE id = ?").bind(1, sequence).run();
+  // Nobody may find by search what nobody can read any more.
+  unindex_message(db, sequence);
   forget_quoted_content(db, c, sequence);
   auto latest =
       db.prepare("SELECT MAX(id) FROM messages WHERE talk_mode = ? AND low_id = ? AND high_id = ?");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "store/database.hpp"
 #include "store/messages.hpp"
 
@@ -8,7 +10,10 @@ namespace quoril {
 // The start of every query that reads whole messages: the message as `m` with its sender's
 // name and avatar (`u`), a revoked message's content blanked. Callers go on with joins or
 // WHERE; read_message turns each row into a StoredMessage.
-extern const char* const kMessageColumns;
+extern const std::string kMessageColumns;
+// The same without its FROM: the select list alone, for queries that start from another
+// table and join `messages m` and `users u` themselves.
+extern const std::string kMessageFields;
 
 // A condition on `m`: the viewer belongs to its conversation and has not deleted it for
 // himself. It binds the viewer's id four times, in that order.

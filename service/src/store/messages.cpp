@@ -7,15 +7,17 @@
 #include "security/random.hpp"
 #include "store/message_kinds.hpp"
 #include "store/message_rows.hpp"
+#include "store/search_index.hpp"
 
 namespace quoril {
 
-const char* const kMessageColumns =
+const std::string kMessageFields =
     "SELECT m.id, m.msg_id, m.msg_type, m.from_id, COALESCE(u.nickname, ''), "
     "COALESCE(u.avatar, ''), m.created_at, m.is_revoked, "
     "CASE WHEN m.is_revoked = 1 THEN '{}' ELSE m.extra END, "
-    "CASE WHEN m.is_revoked = 1 THEN '{}' ELSE m.quote END "
-    "FROM messages m LEFT JOIN users u ON u.id = m.from_id ";
+    "CASE WHEN m.is_revoked = 1 THEN '{}' ELSE m.quote END ";
+const std::string kMessageColumns =
+    kMessageFields + "FROM messages m LEFT JOIN users u ON u.id = m.from_id ";
 
 const char* const kSeenByViewer =
     "((m.talk_mode = 1 AND (m.low_id = ? OR m.high_id = ?)) OR (m.talk_mode = 2 AND EXISTS "
@@ -116,6 +118,7 @@ std::optional<StoredMessage> append_message(Database& db, const NewMessage& mess
     }
     sequence = insert.int64(0);
   }
+  index_message(db, sequence, where, message.msg_type, message.extra);
   auto summary = message_summary(message.msg_type, message.extra);
   if (message.talk_mode == 2) {
     touch_group_sessions(db, message.to_from_id, message.from_id, summary, message.created_at);

@@ -97,7 +97,16 @@ class MessageStore {
   std::vector<StoredMessage> page(std::int64_t viewer, const ConversationRef& conversation,
                                   std::int64_t before, int limit);
 
+  // Oldest first from just after `after` (a sequence), the `limit` messages nearest it,
+  // returned newest first; without the ones `viewer` deleted for himself.
+  std::vector<StoredMessage> page_newer(std::int64_t viewer, const ConversationRef& conversation,
+                                        std::int64_t after, int limit);
+
   std::optional<StoredMessage> find(const ConversationRef& conversation, const std::string& msg_id);
+  // As find, but only a message `viewer` has not deleted for himself.
+  std::optional<StoredMessage> find_visible(std::int64_t viewer,
+                                            const ConversationRef& conversation,
+                                            const std::string& msg_id);
 
   // Marks the message revoked; when it is the conversation's latest, the members' sessions
   // show `remark` in its place.

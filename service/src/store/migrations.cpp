@@ -353,6 +353,23 @@ CREATE TABLE media_files (
 CREATE INDEX media_files_user ON media_files (user_id);
 CREATE INDEX article_annexes_user ON article_annexes (user_id);
 )sql"},
+    // Message search (store/search_index.cpp): on SQLite an FTS5 table whose tokenizer the
+    // service registers, on PostgreSQL the same pieces as a tsvector under a GIN index; `conv`
+    // names the conversation so a search looks only at the user's. Messages stored before are
+    // indexed afterwards, newest first, a batch per transaction: search_backfill holds where
+    // that work stands.
+    {30, R"sql(
+CREATE VIRTUAL TABLE message_index USING fts5(conv, body, tokenize = 'quoril', detail = column,
+                                             columnsize = 0);
+CREATE TABLE search_backfill (id INTEGER PRIMARY KEY, below INTEGER NOT NULL);
+INSERT INTO search_backfill (id, below) SELECT 1, COALESCE(MAX(id), 0) + 1 FROM messages;
+)sql",
+     R"sql(
+CREATE TABLE message_search (message_id BIGINT PRIMARY KEY, terms tsvector NOT NULL);
+CREATE INDEX message_search_terms ON message_search USING GIN (terms);
+CREATE TABLE search_backfill (id BIGINT PRIMARY KEY, below BIGINT NOT NULL);
+INSERT INTO search_backfill (id, below) SELECT 1, COALESCE(MAX(id), 0) + 1 FROM messages;
+)sql"},
 };
 
 }  // namespace

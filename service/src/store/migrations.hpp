@@ -10,6 +10,9 @@ namespace quoril {
 struct Migration {
   int version;
   std::string_view sql;
+  // Where the engines differ beyond types (full-text search), PostgreSQL's own text; empty:
+  // `sql` translated.
+  std::string_view postgres_sql = {};
 };
 
 // The schema's history. Never edit an applied migration; append a new one. It is written for

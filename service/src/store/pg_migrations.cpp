@@ -26,7 +26,8 @@ struct PostgresHistory {
     auto sqlite = schema_migrations();
     texts.reserve(sqlite.size());  // the views below point into these strings
     for (const Migration& migration : sqlite) {
-      texts.push_back(postgres_ddl(migration.sql));
+      texts.push_back(migration.postgres_sql.empty() ? postgres_ddl(migration.sql)
+                                                     : std::string(migration.postgres_sql));
       migrations.push_back({migration.version, texts.back()});
     }
   }

@@ -23,6 +23,7 @@ class PgDatabase final : public Database {
 
   void exec(std::string_view sql) override;
   Statement prepare(std::string_view sql) override;
+  Engine engine() const override { return Engine::Postgres; }
   void begin() override { exec("BEGIN"); }
   bool usable() const override;
 

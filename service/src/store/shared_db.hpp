@@ -13,8 +13,6 @@
 
 namespace quoril {
 
-enum class Engine { Sqlite, Postgres };
-
 class SharedDb;
 
 // One connection, the caller's alone until the lease goes out of scope. Usable wherever a
@@ -29,6 +27,7 @@ class DbLease {
 
   Statement prepare(std::string_view sql) { return db_->prepare(sql); }
   void exec(std::string_view sql) { db_->exec(sql); }
+  Engine engine() const { return db_->engine(); }
   operator Database&() { return *db_; }
 
  private:

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "store/search_tokenizer.hpp"
+
 namespace quoril {
 namespace {
 
@@ -103,6 +105,7 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : db_(nullptr,
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=ON");
+  register_search_tokenizer(raw);
 }
 
 void SqliteDatabase::exec(std::string_view sql) {

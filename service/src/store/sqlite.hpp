@@ -16,6 +16,7 @@ class SqliteDatabase final : public Database {
 
   void exec(std::string_view sql) override;
   Statement prepare(std::string_view sql) override;
+  Engine engine() const override { return Engine::Sqlite; }
   void begin() override { exec("BEGIN IMMEDIATE"); }
   bool usable() const override;
 

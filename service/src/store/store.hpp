@@ -20,6 +20,7 @@
 #include "store/group_votes.hpp"
 #include "store/groups.hpp"
 #include "store/message_history.hpp"
+#include "store/message_search.hpp"
 #include "store/messages.hpp"
 #include "store/meta.hpp"
 #include "store/organize.hpp"
@@ -66,6 +67,7 @@ class Store {
   GroupVoteStore group_votes{*shared_};
   RtcCallStore rtc_calls{*shared_};
   MessageHistoryStore message_history{*shared_};
+  MessageSearchStore message_search{*shared_};
   ForwardStore forwards{*shared_};
   EmoticonStore emoticons{*shared_};
   UserStorage storage{*shared_};

@@ -14,7 +14,10 @@ std::string local_datetime(std::int64_t unix_seconds) {
   return text;
 }
 
-std::optional<std::int64_t> local_day_end(std::string_view date) {
+namespace {
+
+// The local midnight that starts the day `days_after` days after `date`.
+std::optional<std::int64_t> local_midnight(std::string_view date, int days_after) {
   auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
     int value = 0;
     auto part = date.substr(at, length);
@@ -41,8 +44,18 @@ std::optional<std::int64_t> local_day_end(std::string_view date) {
   if (std::mktime(&check) == -1 || check.tm_mday != *day || check.tm_mon != *month - 1) {
     return std::nullopt;
   }
-  parts.tm_mday += 1;
+  parts.tm_mday += days_after;
   return static_cast<std::int64_t>(std::mktime(&parts));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> local_day_start(std::string_view date) {
+  return local_midnight(date, 0);
+}
+
+std::optional<std::int64_t> local_day_end(std::string_view date) {
+  return local_midnight(date, 1);
 }
 
 }  // namespace quoril

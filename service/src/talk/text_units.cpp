@@ -123,32 +123,4 @@ std::vector<std::string> sentence_terms(std::string_view sentence) {
   return terms;
 }
 
-std::string html_unescape(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, char>, 6> kEntities{{{"&amp;", '&'},
-                                                                               {"&lt;", '<'},
-                                                                               {"&gt;", '>'},
-                                                                               {"&#39;", '\''},
-                                                                               {"&#34;", '"'},
-                                                                               {"&quot;", '"'}}};
-  std::string plain;
-  plain.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    bool replaced = false;
-    if (text[at] == '&') {
-      for (const auto& [entity, character] : kEntities) {
-        if (text.substr(at, entity.size()) == entity) {
-          plain.push_back(character);
-          at += entity.size();
-          replaced = true;
-          break;
-        }
-      }
-    }
-    if (!replaced) {
-      plain.push_back(text[at++]);
-    }
-  }
-  return plain;
-}
-
 }  // namespace quoril

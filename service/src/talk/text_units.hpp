@@ -18,7 +18,4 @@ std::vector<std::string> split_sentences(std::string_view text);
 // matches words without a dictionary. Common English function words are left out.
 std::vector<std::string> sentence_terms(std::string_view sentence);
 
-// & < > ' " back from the entities the service stores text content with.
-std::string html_unescape(std::string_view text);
-
 }  // namespace quoril

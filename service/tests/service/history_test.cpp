@@ -1,5 +1,6 @@
 // The history dialog and forwarding against the real service: pages by kind and by day, merged
-// and one-by-one forwards, opening a merged forward, and every refusal as the wrong user.
+// and one-by-one forwards, opening a merged forward, a conversation opened at one message, and
+// every refusal as the wrong user.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -201,6 +202,105 @@ TEST(Forward, RefusedWithoutSendingAnything) {
           .status,
       200);
   EXPECT_EQ(forward(li, 1, li.uid, 1, {mine}, {wang.uid}, json::array()).status, 404);
+}
+
+std::vector<std::string> msg_ids_of(const json& items) {
+  std::vector<std::string> ids;
+  for (const auto& item : items) {
+    ids.push_back(item["msg_id"]);
+  }
+  return ids;
+}
+
+HttpReply around(const Signed& user, int talk_mode, std::int64_t to, const std::string& msg_id,
+                 int limit) {
+  return api("message/records-around", user,
+             {{"talk_mode", talk_mode}, {"to_from_id", to}, {"msg_id", msg_id}, {"limit", limit}});
+}
+
+// Opening a conversation at a search result: the page around it, older pages below it, newer
+// pages until the newest, where a new message arrives like any other.
+TEST(RecordsWindow, AroundAMessageThenNewerToTheLiveEnd) {
+  auto me = outsider(P());
+  std::vector<std::string> ids;  // oldest first
+  for (int i = 1; i <= 25; ++i) {
+    ids.push_back(say(me, 1, me.uid, "第" + std::to_string(i) + "条")["msg_id"]);
+  }
+  auto reply = around(me, 1, me.uid, ids[9], 5);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  auto page = reply.json();
+  EXPECT_EQ(msg_ids_of(page["items"]),
+            (std::vector<std::string>{ids[11], ids[10], ids[9], ids[8], ids[7]}));
+  EXPECT_EQ(page["cursor"], page["items"][4]["sequence"]);
+  EXPECT_EQ(page["newer_cursor"], page["items"][0]["sequence"]);
+
+  auto older = records(P(), me, 1, me.uid, page["cursor"], 3)["items"];
+  EXPECT_EQ(msg_ids_of(older), (std::vector<std::string>{ids[6], ids[5], ids[4]}));
+
+  std::vector<std::string> newer;  // oldest first
+  auto newer_cursor = page["newer_cursor"].get<std::int64_t>();
+  std::int64_t newest = 0;
+  for (int guard = 0; newer_cursor != 0 && guard < 10; ++guard) {
+    auto next = api("message/records", me,
+                    {{"talk_mode", 1},
+                     {"to_from_id", me.uid},
+                     {"direction", "newer"},
+                     {"newer_cursor", newer_cursor},
+                     {"limit", 5}});
+    ASSERT_EQ(next.status, 200) << next.body;
+    auto body = next.json();
+    auto got = msg_ids_of(body["items"]);
+    newer.insert(newer.end(), got.rbegin(), got.rend());
+    newest = body["items"][0]["sequence"];
+    newer_cursor = body["newer_cursor"];
+  }
+  EXPECT_EQ(newer, std::vector<std::string>(ids.begin() + 12, ids.end()));
+  EXPECT_EQ(newer_cursor, 0) << "joined the newest";
+
+  auto live = say(me, 1, me.uid, "第26条")["msg_id"];
+  auto last = api("message/records", me,
+                  {{"talk_mode", 1},
+                   {"to_from_id", me.uid},
+                   {"direction", "newer"},
+                   {"newer_cursor", newest}})
+                  .json();
+  EXPECT_EQ(msg_ids_of(last["items"]), std::vector<std::string>{live});
+  EXPECT_EQ(last["newer_cursor"], 0);
+}
+
+TEST(RecordsWindow, EdgesOfTheHistoryAndEveryRefusal) {
+  auto me = outsider(P());
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 3; ++i) {
+    ids.push_back(say(me, 1, me.uid, "边界" + std::to_string(i))["msg_id"]);
+  }
+  auto whole = around(me, 1, me.uid, ids[2], 30).json();
+  EXPECT_EQ(msg_ids_of(whole["items"]), (std::vector<std::string>{ids[2], ids[1], ids[0]}));
+  EXPECT_EQ(whole["newer_cursor"], 0) << "nothing is newer than the newest";
+  // Nothing older: the page fills with newer ones.
+  auto oldest = around(me, 1, me.uid, ids[0], 2).json();
+  EXPECT_EQ(msg_ids_of(oldest["items"]), (std::vector<std::string>{ids[1], ids[0]}));
+  EXPECT_EQ(oldest["newer_cursor"], oldest["items"][0]["sequence"]);
+
+  auto stranger = outsider(P());
+  auto in_group = newest(demo_user(1), 2, product_group(), 1)[0]["msg_id"].get<std::string>();
+  EXPECT_EQ(around(stranger, 2, product_group(), in_group, 5).status, 403) << "not a member";
+  EXPECT_EQ(around(stranger, 1, me.uid, ids[0], 5).status, 404) << "another's conversation";
+  ASSERT_EQ(
+      api("message/delete", me, {{"talk_mode", 1}, {"to_from_id", me.uid}, {"msg_ids", {ids[1]}}})
+          .status,
+      200);
+  EXPECT_EQ(around(me, 1, me.uid, ids[1], 5).status, 404) << "deleted for himself";
+  const json bad[] = {
+      {{"talk_mode", 1}, {"to_from_id", me.uid}, {"direction", "sideways"}},
+      {{"talk_mode", 1}, {"to_from_id", me.uid}, {"direction", "newer"}},
+      {{"talk_mode", 1}, {"to_from_id", me.uid}, {"direction", "newer"}, {"newer_cursor", 0}},
+  };
+  for (const auto& body : bad) {
+    EXPECT_EQ(api("message/records", me, body).status, 400) << body.dump();
+  }
+  EXPECT_EQ(api("message/records-around", me, {{"talk_mode", 1}, {"to_from_id", me.uid}}).status,
+            400);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "store/message_text.hpp"
 #include "talk/action_items.hpp"
 #include "talk/local_time.hpp"
 #include "talk/summarizer.hpp"

@@ -160,6 +160,8 @@ export const useAsyncMessageStore = defineStore('async-message', {
       // shared with a friend from the notes view) shows when that conversation is opened.
       if (isOpenConversation(request)) {
         const dialogue = useDialogueStore()
+        // Written while reading older messages: the newest come back, this one after them.
+        if (!dialogue.atLiveEnd) dialogue.showLatest()
         dialogue.addDialogueRecord({ ...record })
         void nextTick(() => dialogue.scrollToBottom())
       }

@@ -9,6 +9,7 @@ import { memberListRevision } from '../model/conversation-side'
 import { LOAD_MORE_TEXTS, LoadState, createHistoryPager } from './history-pager'
 import type { MessageRecord, WireMessageRecord } from '../model/message-record'
 import { normalizeSession } from '../model/session-record'
+import { wireRecord } from './wire-record.test-support'
 
 vi.mock('../api', () => ({
   fetchMessageRecords: vi.fn(),
@@ -30,17 +31,7 @@ function deferred<T>() {
   return { promise, resolve }
 }
 
-const wire = (id: number): WireMessageRecord => ({
-  msg_id: `m${id}`,
-  msg_type: 1,
-  from_id: 2,
-  nickname: 'Ann',
-  avatar: '',
-  send_time: '2026-03-15 09:00:00',
-  is_revoked: 0,
-  extra: JSON.stringify({ content: `text ${id}` }),
-  quote: '{}',
-})
+const wire = wireRecord
 /** A page as the service sends it: newest first. */
 const page = (newest: number, count: number) =>
   Array.from({ length: count }, (_, i) => wire(newest - i))

@@ -1,6 +1,12 @@
 // The open conversation: which one it is, its loaded messages, the typing indicator, the group's
 // members and mute state, and the messages that arrived while the list was scrolled up. Scrolling
 // is the message list's: the store asks for it on the bus (DIALOGUE_SCROLL_EVENT).
+//
+// The loaded messages are a window of the conversation. It usually ends with the newest message;
+// opened at a found message (`around`), it holds the page around that one and stops short of the
+// newest until the list has paged forward to it. Live messages that come meanwhile are held back,
+// as they would otherwise follow older ones across a gap, and join the window when it reaches
+// the newest.
 import { defineStore } from 'pinia'
 import { markRaw } from 'vue'
 import { callApi } from '@/core/api-call'
@@ -24,6 +30,13 @@ export type DialogueScroll = { to: 'end'; smooth: boolean } | { to: 'arrived'; o
 
 const askScroll = (ask: DialogueScroll) => bus.emit(DIALOGUE_SCROLL_EVENT, ask)
 
+/**
+ * Live messages held back at most while the window stops short of the newest. They matter only
+ * for the last page's request, which the service may have answered before they came; older ones
+ * are on the pages by then.
+ */
+export const HELD_LIMIT = 500
+
 /** A member of the open group, as the group member list gives it, by `id`. */
 export interface MemberEntry extends Omit<GroupMemberItem, 'user_id'> {
   id: number
@@ -35,6 +48,12 @@ function initialState() {
     target: { username: '', description: '', talk_mode: 0, to_from_id: 0 },
     keyboard: false,
     records: [] as MessageRecord[],
+    /** the message the window was opened at; '' when it was opened at the newest */
+    around: '',
+    /** whether the window holds the newest message, so that live messages join it */
+    atLiveEnd: true,
+    /** live messages that came while the window stopped short of the newest, as they came */
+    held: [] as MessageRecord[],
     unreadBubble: 0,
     isShowEditor: false,
     members: [] as MemberEntry[],
@@ -75,11 +94,14 @@ export const useDialogueStore = defineStore('dialogue', {
       this.$patch((state) => Object.assign(state, initialState(), { serial }))
     },
 
-    setDialogue(session: SessionRecord) {
+    /** Opens the conversation at its newest messages, or at the message `around`. */
+    setDialogue(session: SessionRecord, around = '') {
       stopTyping()
       const fresh = {
         ...initialState(),
         serial: this.serial + 1,
+        around,
+        atLiveEnd: !around,
         index_name: session.index_name,
         target: {
           username: displayName(session),
@@ -128,6 +150,33 @@ export const useDialogueStore = defineStore('dialogue', {
       this.records = []
     },
 
+    /** The open conversation again, at the message `msgId` (the message list loads its page). */
+    jumpTo(msgId: string) {
+      this.$patch({ around: msgId, atLiveEnd: false, held: [] })
+    },
+
+    /**
+     * Back to the newest messages (the message list loads them). A window at the newest already
+     * is left as it is; one short of it keeps holding live messages until the newest page is in.
+     */
+    showLatest() {
+      this.around = ''
+    },
+
+    /** Newer records (oldest first) after the loaded ones; ids already shown are left out. */
+    pushDialogueRecords(list: MessageRecord[]) {
+      const seen = new Set(this.records.map((record) => record.msg_id))
+      const fresh = list.filter((record) => record.msg_id && !seen.has(record.msg_id))
+      if (fresh.length) this.records = [...this.records, ...fresh.map(frozen)]
+    },
+
+    /** The window reached the newest message: what was held back follows, and live ones join. */
+    joinLiveEnd() {
+      const held = this.held
+      this.$patch({ atLiveEnd: true, held: [] })
+      this.pushDialogueRecords(held)
+    },
+
     /** Older records go before the loaded ones; ids already shown, repeated or missing are left out. */
     unshiftDialogueRecord(list: MessageRecord[]) {
       const seen = new Set(this.records.map((record) => record.msg_id))
@@ -139,20 +188,26 @@ export const useDialogueStore = defineStore('dialogue', {
       if (fresh.length) this.records = [...fresh.map(frozen), ...this.records]
     },
 
+    /** A live message: after the loaded ones, or held back while the window is short of the end. */
     addDialogueRecord(record: MessageRecord) {
-      if (this.records.some((item) => item.msg_id === record.msg_id)) return
-      this.records.push(frozen(record))
+      const list = this.atLiveEnd ? this.records : this.held
+      if (list.some((item) => item.msg_id === record.msg_id)) return
+      list.push(frozen(record))
+      if (list.length > HELD_LIMIT && !this.atLiveEnd) list.shift()
     },
 
-    /** The record is replaced, never changed in place (see `frozen`). */
+    /** The record is replaced, never changed in place (see `frozen`); a held one too. */
     updateDialogueRecord(patch: Partial<MessageRecord> & { msg_id: string }) {
-      const index = this.records.findIndex((item) => item.msg_id === patch.msg_id)
-      if (index >= 0) this.records[index] = frozen({ ...this.records[index], ...patch })
+      for (const list of [this.records, this.held]) {
+        const index = list.findIndex((item) => item.msg_id === patch.msg_id)
+        if (index >= 0) list[index] = frozen({ ...list[index], ...patch })
+      }
     },
 
     batchDelDialogueRecord(ids: string[]) {
       const doomed = new Set(ids)
       this.records = this.records.filter((record) => !doomed.has(record.msg_id))
+      this.held = this.held.filter((record) => !doomed.has(record.msg_id))
     },
 
     /** Repeated typing events keep the indicator until TYPING_MS after the last one. */

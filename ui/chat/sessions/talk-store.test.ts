@@ -184,6 +184,22 @@ describe('opening a row', () => {
     expect(router.push).toHaveBeenCalledTimes(2)
   })
 
+  it('opens at a found message, in another conversation or in the open one', async () => {
+    const talk = useTalkStore()
+    const dialogue = useDialogueStore()
+    const router = { push: vi.fn(async () => {}) }
+    talk.items = [session({ to_from_id: 1 }), session({ to_from_id: 2 })]
+    await talk.toTalk(1, 2, router as never, 'm9')
+    expect(sessionStorage.getItem('send_message_around')).toBe('m9')
+    await talk.toTalk(1, 2, router as never)
+    expect(sessionStorage.getItem('send_message_around')).toBeNull()
+
+    expect(talk.openSession('1_1', 'm5')).toBe(true)
+    expect(dialogue).toMatchObject({ index_name: '1_1', around: 'm5', atLiveEnd: false })
+    expect(talk.openSession('1_1', 'm7')).toBe(false)
+    expect(dialogue).toMatchObject({ index_name: '1_1', around: 'm7', atLiveEnd: false })
+  })
+
   it('brings the welcome view back when the open row is removed', async () => {
     const talk = useTalkStore()
     talk.items = [session({ to_from_id: 1 }), session({ to_from_id: 2 })]

@@ -26,6 +26,8 @@ export const PIN_LIMIT_TEXT = '置顶最多不能超过18个会话'
 
 /** The conversation the message view opens when it is next shown (read once, then removed). */
 export const OPEN_ON_ENTRY_KEY = 'send_message_index_name'
+/** With it, the message it opens at; missing for the newest. */
+export const OPEN_AT_MESSAGE_KEY = 'send_message_around'
 
 export const SESSION_SWITCH_EVENT = 'session:switch'
 
@@ -154,8 +156,11 @@ export const useTalkStore = defineStore('talk', {
       if (peers.size) await this.refreshPeersOnlineStatus([...peers])
     },
 
-    /** Opens a conversation from anywhere, creating its session first when the list lacks it. */
-    async toTalk(talkMode: number, toFromId: number, router: Router) {
+    /**
+     * Opens a conversation from anywhere, creating its session first when the list lacks it; at
+     * the message `around` when one is given.
+     */
+    async toTalk(talkMode: number, toFromId: number, router: Router, around = '') {
       const key = indexName(talkMode, toFromId)
       if (this.findIndex(key) < 0) {
         const [err, reply] = await callApi(fetchTalkSessionCreate, {
@@ -167,19 +172,25 @@ export const useTalkStore = defineStore('talk', {
         if (this.findIndex(key) < 0) this.addItem(normalizeSession(reply))
       }
       sessionStorage.setItem(OPEN_ON_ENTRY_KEY, key)
+      if (around) sessionStorage.setItem(OPEN_AT_MESSAGE_KEY, around)
+      else sessionStorage.removeItem(OPEN_AT_MESSAGE_KEY)
       await router.push({ path: '/message', query: { v: String(Date.now()) } })
     },
 
     /**
-     * What a click on a row does. Answers false when the row is already open (the caller then
-     * leaves its search text alone).
+     * What a click on a row does; at the message `around` when one is given. Answers false when
+     * the row is already open (the caller then leaves its search text alone).
      */
-    openSession(key: string): boolean {
+    openSession(key: string, around = ''): boolean {
       const dialogue = useDialogueStore()
       const session = this.findItem(key)
-      if (!session || dialogue.index_name === key) return false
+      if (!session) return false
+      if (dialogue.index_name === key) {
+        if (around) dialogue.jumpTo(around)
+        return false
+      }
       bus.emit(SESSION_SWITCH_EVENT, target(session))
-      dialogue.setDialogue(session)
+      dialogue.setDialogue(session, around)
       if (session.unread_num > 0) {
         session.unread_num = 0
         void callApi(fetchTalkSessionClearUnreadNum, target(session), { error: false })
