@@ -9,19 +9,11 @@ std::optional<std::vector<StoredMessage>> ForwardStore::readable(
   auto db = shared_.connection();
   std::vector<StoredMessage> found;
   for (const auto& msg_id : msg_ids) {
-    auto stmt = db.prepare(std::string(kMessageColumns) +
-                           "WHERE m.talk_mode = ? AND m.low_id = ? AND m.high_id = ? "
-                           "AND m.msg_id = ? AND NOT EXISTS (SELECT 1 FROM message_deletions d "
-                           "WHERE d.user_id = ? AND d.message_id = m.id)");
-    stmt.bind(1, std::int64_t{c.talk_mode})
-        .bind(2, c.low_id)
-        .bind(3, c.high_id)
-        .bind(4, msg_id)
-        .bind(5, viewer);
-    if (!stmt.step()) {
+    auto message = visible_message(db, viewer, c, msg_id);
+    if (!message) {
       return std::nullopt;
     }
-    found.push_back(read_message(stmt));
+    found.push_back(std::move(*message));
   }
   return found;
 }

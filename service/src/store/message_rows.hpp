@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "store/database.hpp"
@@ -20,5 +21,9 @@ extern const std::string kMessageFields;
 extern const char* const kSeenByViewer;
 
 StoredMessage read_message(const Statement& stmt);
+
+// The message `msg_id` of a conversation, unless the viewer deleted it for himself.
+std::optional<StoredMessage> visible_message(Database& db, std::int64_t viewer,
+                                             const ConversationRef& c, const std::string& msg_id);
 
 }  // namespace quoril

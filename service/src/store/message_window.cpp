@@ -29,10 +29,8 @@ std::vector<StoredMessage> MessageStore::page_newer(std::int64_t viewer, const C
   return items;
 }
 
-std::optional<StoredMessage> MessageStore::find_visible(std::int64_t viewer,
-                                                        const ConversationRef& c,
-                                                        const std::string& msg_id) {
-  auto db = shared_.connection();
+std::optional<StoredMessage> visible_message(Database& db, std::int64_t viewer,
+                                             const ConversationRef& c, const std::string& msg_id) {
   auto stmt = db.prepare(kMessageColumns +
                          "WHERE m.talk_mode = ? AND m.low_id = ? AND m.high_id = ? "
                          "AND m.msg_id = ? AND NOT EXISTS (SELECT 1 FROM message_deletions d "
@@ -46,6 +44,13 @@ std::optional<StoredMessage> MessageStore::find_visible(std::int64_t viewer,
     return std::nullopt;
   }
   return read_message(stmt);
+}
+
+std::optional<StoredMessage> MessageStore::find_visible(std::int64_t viewer,
+                                                        const ConversationRef& c,
+                                                        const std::string& msg_id) {
+  auto db = shared_.connection();
+  return visible_message(db, viewer, c, msg_id);
 }
 
 }  // namespace quoril
