@@ -42,6 +42,12 @@ test('title rows and empty states move the window, their controls do not', async
   })
   await expect(li.locator('.desktop-titlebar')).toBeVisible()
 
+  await li.locator('.talk-item').first().click()
+  await expect(li.locator('.chat-header__name')).toBeVisible()
+  expect(await pressMoves(li, li.locator('.chat-header__name'))).toBe(true)
+  expect(await pressMoves(li, li.locator('.chat-header__call').first())).toBe(false)
+  expect(await pressMoves(li, li.locator('.talk-list__header input'))).toBe(false)
+
   await openNotes(li, service.baseUrl)
   expect(await pressMoves(li, li.locator('.empty-pane'))).toBe(true)
   expect(await pressMoves(li, li.locator('.note-list__header > span').first())).toBe(true)
