@@ -1,5 +1,5 @@
 // Asks the service for the presence of users and records the answers. Silent by design: a
-// failed or empty answer leaves what the presence store knew.
+// failed request leaves what the presence store knew; an answer without "Y" means offline.
 import { callApi } from '@/core/api-call'
 import { fetchContactOnlineStatus } from './api'
 import { usePresenceStore } from './presence-store'
@@ -13,8 +13,8 @@ export async function refreshUserPresence(userId: number): Promise<void> {
     { user_id: userId },
     { error: false },
   )
-  if (err || !reply?.online_status) return
-  usePresenceStore().setContactPresence(userId, reply.online_status === 'Y')
+  if (err) return
+  usePresenceStore().setContactPresence(userId, reply?.online_status === 'Y')
 }
 
 export async function refreshUsersPresence(userIds: readonly number[]): Promise<void> {

@@ -42,7 +42,7 @@ describe('presence', () => {
     expect(presence.isPeerOnline(1)).toBe(true)
     expect(presence.isPeerOnline(3)).toBe(true) // its request failed: still what was known
     expect(presence.isPeerOnline(10)).toBe(false)
-    expect(presence.isPeerOnline(15)).toBeUndefined() // an empty answer changes nothing
+    expect(presence.isPeerOnline(15)).toBe(false) // an answer without "Y" means offline
     expect(presence.isPeerOnline(23)).toBe(true)
   })
 })
