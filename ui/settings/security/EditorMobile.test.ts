@@ -48,6 +48,24 @@ describe('changing the mobile number', () => {
     expect(window.$message!.warning).toHaveBeenCalledWith('请正确填写手机号')
   })
 
+  it('says what is missing on "保存修改", not while the user types', async () => {
+    mount(EditorMobile, { props: { show: true }, attachTo: document.body })
+    await flushPromises()
+    const complaints = () =>
+      [...document.body.querySelectorAll('.n-form-item-feedback__line')].map((n) => n.textContent)
+    await type('请填写新手机号码', '1')
+    await type('请填写新手机号码', '')
+    input('请填写新手机号码').dispatchEvent(new Event('blur'))
+    await flushPromises()
+    expect(complaints()).toEqual([])
+    const save = [...document.body.querySelectorAll('button')].find((b) =>
+      b.textContent?.includes('保存修改'),
+    )!
+    save.click()
+    await flushPromises()
+    expect(complaints()).toContain('手机号不能为空！')
+  })
+
   it('fills a code the service hands back and counts 120 s, across a reopening', async () => {
     vi.mocked(fetchCommonSendSms).mockResolvedValueOnce({ sms_code: '482913' })
     const first = mount(EditorMobile, { props: { show: true }, attachTo: document.body })

@@ -5,6 +5,11 @@ function required(message: string): FormItemRule {
   return { required: true, message, trigger: ['input', 'blur'] }
 }
 
+// The number and e-mail dialogs are checked once, on "保存修改", not while the user types.
+function requiredOnSave(message: string): FormItemRule {
+  return { required: true, message, trigger: [] }
+}
+
 export function passwordRules(form: { new_password: string }): FormRules {
   return {
     old_password: required('登录密码不能为空！'),
@@ -21,13 +26,13 @@ export function passwordRules(form: { new_password: string }): FormRules {
 }
 
 export const MOBILE_RULES: FormRules = {
-  password: required('账号密码不能为空！'),
-  mobile: required('手机号不能为空！'),
-  sms_code: required('验证码不能为空！'),
+  password: requiredOnSave('账号密码不能为空！'),
+  mobile: requiredOnSave('手机号不能为空！'),
+  sms_code: requiredOnSave('验证码不能为空！'),
 }
 
 export const EMAIL_RULES: FormRules = {
-  password: required('账号密码不能为空！'),
-  email: required('邮箱不能为空！'),
-  code: required('验证码不能为空！'),
+  password: requiredOnSave('账号密码不能为空！'),
+  email: requiredOnSave('邮箱不能为空！'),
+  code: requiredOnSave('验证码不能为空！'),
 }
