@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/database.hpp"
 #include "store/messages.hpp"
@@ -21,6 +22,13 @@ extern const std::string kMessageFields;
 extern const char* const kSeenByViewer;
 
 StoredMessage read_message(const Statement& stmt);
+
+// Up to `limit` messages of a conversation the viewer has not deleted, from beyond `bound`
+// (exclusive) in one direction, newest first either way. Older pages start at the newest
+// message when `bound` is 0.
+enum class PageDirection { Older, Newer };
+std::vector<StoredMessage> read_page(Database& db, std::int64_t viewer, const ConversationRef& c,
+                                     std::int64_t bound, int limit, PageDirection direction);
 
 // The message `msg_id` of a conversation, unless the viewer deleted it for himself.
 std::optional<StoredMessage> visible_message(Database& db, std::int64_t viewer,

@@ -1,7 +1,6 @@
 #include "store/messages.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 #include "security/random.hpp"
@@ -191,22 +190,7 @@ std::optional<SendRefusal> MessageStore::refusal(int talk_mode, std::int64_t fro
 std::vector<StoredMessage> MessageStore::page(std::int64_t viewer, const ConversationRef& c,
                                               std::int64_t before, int limit) {
   auto db = shared_.connection();
-  auto stmt = db.prepare(std::string(kMessageColumns) +
-                         "WHERE m.talk_mode = ? AND m.low_id = ? AND m.high_id = ? AND m.id < ? "
-                         "AND NOT EXISTS (SELECT 1 FROM message_deletions d WHERE d.user_id = ? "
-                         "AND d.message_id = m.id) "
-                         "ORDER BY m.id DESC LIMIT ?");
-  stmt.bind(1, std::int64_t{c.talk_mode})
-      .bind(2, c.low_id)
-      .bind(3, c.high_id)
-      .bind(4, before > 0 ? before : std::numeric_limits<std::int64_t>::max())
-      .bind(5, viewer)
-      .bind(6, std::int64_t{limit});
-  std::vector<StoredMessage> items;
-  while (stmt.step()) {
-    items.push_back(read_message(stmt));
-  }
-  return items;
+  return read_page(db, viewer, c, before, limit, PageDirection::Older);
 }
 
 std::optional<StoredMessage> MessageStore::find(const ConversationRef& c,
