@@ -10,7 +10,7 @@ import {
   requireInjector,
 } from './injection-store'
 import { signInToken, useReferenceService } from './reference-service'
-import { DEMO, messageRow, openAs, row } from './signed-in'
+import { DEMO, messageRow, openAs, row, shoot } from './signed-in'
 
 const service = useReferenceService()
 
@@ -27,16 +27,6 @@ async function say(page: Page, text: string) {
   await editor(page).click()
   await page.keyboard.type(text)
   await page.keyboard.press('Enter')
-}
-
-/** Screenshots in both themes: the page follows the system's scheme, which the test switches. */
-async function shoot(page: Page, name: string) {
-  for (const colorScheme of ['light', 'dark'] as const) {
-    await page.emulateMedia({ colorScheme })
-    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
-    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
-  }
-  await page.emulateMedia({ colorScheme: 'light' })
 }
 
 async function followSystemTheme(page: Page) {

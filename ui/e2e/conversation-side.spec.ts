@@ -1,23 +1,13 @@
 // The side column of a group conversation: the members beside the messages, following the group
 // live while another account invites and removes members and gives roles; and the details drawer
 // beside it.
-import { expect, test, type Page } from '@playwright/test'
+import { expect, test } from '@playwright/test'
 import { signInToken, useReferenceService } from './reference-service'
 import { ServiceApi } from './service-api'
-import { DEMO, openAs, row } from './signed-in'
+import { DEMO, openAs, row, shoot } from './signed-in'
 
 const service = useReferenceService()
 const GROUP = '侧栏成员群'
-
-/** Screenshots in both themes: the page follows the system's scheme, which the test switches. */
-async function shoot(page: Page, name: string) {
-  for (const colorScheme of ['light', 'dark'] as const) {
-    await page.emulateMedia({ colorScheme })
-    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
-    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
-  }
-  await page.emulateMedia({ colorScheme: 'light' })
-}
 
 test('the member column beside a group follows invitations and removals live', async ({
   browser,

@@ -1,6 +1,6 @@
 import { expect, test, type Browser, type Locator, type Page } from '@playwright/test'
 import { useReferenceService } from './reference-service'
-import { DEMO, messageRow, openAs, row } from './signed-in'
+import { DEMO, messageRow, openAs, row, shoot } from './signed-in'
 
 const service = useReferenceService()
 
@@ -13,16 +13,6 @@ const PIXEL = Buffer.from(
 const editor = (page: Page) => page.locator('.message-composer .ql-editor')
 const dialog = (page: Page, title: string | RegExp) =>
   page.locator('.n-card').filter({ has: page.locator('.n-card-header__main', { hasText: title }) })
-
-/** Screenshots in both themes: the page follows the system's scheme, which the test switches. */
-async function shoot(page: Page, name: string) {
-  for (const colorScheme of ['light', 'dark'] as const) {
-    await page.emulateMedia({ colorScheme })
-    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
-    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
-  }
-  await page.emulateMedia({ colorScheme: 'light' })
-}
 
 /** Signed in and following the system's colour scheme. */
 const open = (browser: Browser, mobile: string) =>

@@ -3,7 +3,7 @@
 // land in test-results/.
 import { expect, test, type Browser, type Page } from '@playwright/test'
 import { signInToken, useReferenceService } from './reference-service'
-import { DEMO, messageRow, openAs, row } from './signed-in'
+import { DEMO, messageRow, openAs, row, shoot } from './signed-in'
 
 const service = useReferenceService()
 
@@ -19,15 +19,6 @@ async function followSystemTheme(page: Page) {
   await page.evaluate(() =>
     localStorage.setItem('IM_THEMEMODE', JSON.stringify({ value: 'auto', expire: null })),
   )
-}
-
-async function shoot(page: Page, name: string) {
-  for (const colorScheme of ['light', 'dark'] as const) {
-    await page.emulateMedia({ colorScheme })
-    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
-    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
-  }
-  await page.emulateMedia({ colorScheme: 'light' })
 }
 
 /** A staff member has no conversation yet, so the page opens where the test needs it. */

@@ -5,7 +5,7 @@
 import { expect, test, type Browser, type Page } from '@playwright/test'
 import { signInToken, useReferenceService } from './reference-service'
 import { ServiceApi } from './service-api'
-import { DEMO, messageRow, openAs, row } from './signed-in'
+import { DEMO, messageRow, openAs, row, shoot } from './signed-in'
 
 const service = useReferenceService()
 
@@ -20,16 +20,6 @@ const say = (from: ServiceApi, to: number, text: string) =>
     type: 'text',
     body: { content: text, text, mentions: [] },
   })
-
-/** Screenshots in both themes: the page follows the system's scheme, which the test switches. */
-async function shoot(page: Page, name: string) {
-  for (const colorScheme of ['light', 'dark'] as const) {
-    await page.emulateMedia({ colorScheme })
-    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
-    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
-  }
-  await page.emulateMedia({ colorScheme: 'light' })
-}
 
 /** Signed in as 李明, the page following the system's light or dark scheme. */
 const openAsLi = (browser: Browser) =>

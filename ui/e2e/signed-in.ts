@@ -1,5 +1,5 @@
 // A browser context signed in as one demo user, opened on the message view.
-import { expect, type Browser, type BrowserContext, type Page } from '@playwright/test'
+import { expect, test, type Browser, type BrowserContext, type Page } from '@playwright/test'
 import { signInToken } from './reference-service'
 
 export const DEMO = {
@@ -50,4 +50,14 @@ export const messageRow = (page: Page, text: string) =>
 export async function rowMenu(page: Page, name: string, entry: string) {
   await row(page, name).click({ button: 'right' })
   await page.locator('.n-dropdown-option').filter({ hasText: entry }).click()
+}
+
+/** Screenshots in both themes: the page follows the system's scheme, which the test switches. */
+export async function shoot(page: Page, name: string) {
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme })
+    await expect(page.locator('html')).toHaveAttribute('theme-mode', colorScheme)
+    await page.screenshot({ path: test.info().outputPath(`${name}-${colorScheme}.png`) })
+  }
+  await page.emulateMedia({ colorScheme: 'light' })
 }
